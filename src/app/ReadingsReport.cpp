@@ -1,0 +1,55 @@
+#include "ReadingsReport.h"
+
+#include "model/MemoryMonitor.h"
+
+#include <QTextStream>
+
+namespace corvane {
+
+namespace {
+
+QString gibibytes(std::uint64_t bytes)
+{
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0), 'f', 2) + QStringLiteral(" GiB");
+}
+
+QString percent(double fraction)
+{
+    return QString::number(qRound(fraction * 100.0)) + QLatin1Char('%');
+}
+
+} // namespace
+
+ReadingsReport::ReadingsReport(const MemoryMonitor& monitor, QTextStream& out, int cycles)
+    : m_monitor(monitor), m_out(out), m_remaining(cycles)
+{
+    connect(&monitor, &MemoryMonitor::sampled, this, &ReadingsReport::print);
+}
+
+void ReadingsReport::print()
+{
+    const MemoryStats& stats = m_monitor.stats();
+    m_out << "cycle " << ++m_cycle << '\n';
+    m_out << "  memory   " << gibibytes(stats.usedMemory()) << " used of " << gibibytes(stats.total) << "  (free "
+          << gibibytes(stats.free) << ", active " << gibibytes(stats.active) << ", inactive "
+          << gibibytes(stats.inactive) << ", wired " << gibibytes(stats.wired) << ", compressed "
+          << gibibytes(stats.compressed) << ")\n";
+    m_out << "  cpu      " << percent(m_monitor.cpuUsage());
+    if (m_cycle == 1) {
+        m_out << " (a load needs two readings)";
+    }
+    m_out << '\n' << "  cores   ";
+    for (const double load : m_monitor.coreUsage()) {
+        m_out << ' ' << percent(load);
+    }
+    m_out << '\n';
+    const auto gpu = m_monitor.gpuUsage();
+    m_out << "  gpu      " << (gpu ? percent(*gpu) : QStringLiteral("–")) << '\n';
+    m_out << "  thermal  " << static_cast<int>(m_monitor.thermalState()) << '\n';
+    m_out.flush();
+    if (--m_remaining == 0) {
+        emit finished();
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CPUTicks.h"
+#include "GPUBreakdown.h"
+#include "MemoryStats.h"
+#include "MetricSample.h"
+#include "Observation.h"
+#include "SamplingScheduler.h"
+#include "ThermalState.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+class Clock;
+class MetricSources;
+class SingleShotTimer;
+
+// The one model object: latest readings, five minutes of history, and the cycle that refreshes them.
+// Every value is published only when it changes (history, previousTicks and previousCoreTicks on every write).
+// Main thread only.
+class MemoryMonitor : public ObservableObject
+{
+    Q_OBJECT
+
+public:
+    enum class Property : int
+    {
+        history,
+        stats,
+        cpuUsage,
+        coreUsage,
+        gpuUsage,
+        gpuBreakdown,
+        thermalState,
+        isPopupVisible,
+        previousTicks,
+        previousCoreTicks,
+    };
+
+    // A new point is appended only if the newest one is at least this old.
+    static constexpr double minimumSampleSpacing = 0.3;
+    // Points older than this, measured back from the newest, are dropped.
+    static constexpr double historyWindow = 300.0;
+
+    // The sources, clock and timer must outlive the monitor. Sampling starts with the event loop:
+    // construction itself runs no cycle.
+    MemoryMonitor(MetricSources& sources, const Clock& clock, SingleShotTimer& timer, QObject* parent = nullptr);
+
+    [[nodiscard]] const std::vector<MetricSample>& history() const;
+    [[nodiscard]] const MemoryStats& stats() const;
+    [[nodiscard]] double cpuUsage() const;
+    [[nodiscard]] const std::vector<double>& coreUsage() const;
+    [[nodiscard]] std::optional<double> gpuUsage() const;
+    [[nodiscard]] const GPUBreakdown& gpuBreakdown() const;
+    [[nodiscard]] ThermalState thermalState() const;
+    [[nodiscard]] bool isPopupVisible() const;
+
+    // Turning it on runs one extra cycle at once, so an opening popup shows fresh figures.
+    void setPopupVisible(bool visible);
+
+    // One sample cycle: memory, per-core then aggregate CPU, GPU, thermal state, history.
+    void sample();
+
+signals:
+    // After every cycle, scheduled or extra.
+    void sampled();
+
+private:
+    void updateCoreUsage();
+    void updateCPUUsage();
+    void appendHistory();
+
+    static int key(Property property) { return static_cast<int>(property); }
+
+    MetricSources& m_sources;
+    const Clock& m_clock;
+
+    std::vector<MetricSample> m_history;
+    MemoryStats m_stats;
+    double m_cpuUsage = 0;
+    std::vector<double> m_coreUsage;
+    std::optional<double> m_gpuUsage;
+    GPUBreakdown m_gpuBreakdown;
+    ThermalState m_thermalState = ThermalState::nominal;
+    bool m_isPopupVisible = false;
+    std::optional<CPUTicks> m_previousTicks;
+    std::vector<CPUTicks> m_previousCoreTicks;
+
+    SamplingScheduler m_scheduler;
+};
+
+} // namespace corvane

@@ -1,0 +1,31 @@
+#include "CoarseTimer.h"
+
+namespace corvane::platform {
+
+CoarseTimer::CoarseTimer()
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        // The callback may start the timer again, which replaces m_callback; run a copy.
+        const auto callback = std::move(m_callback);
+        m_callback = nullptr;
+        if (callback) {
+            callback();
+        }
+    });
+}
+
+void CoarseTimer::start(std::chrono::milliseconds delay, std::function<void()> callback)
+{
+    m_callback = std::move(callback);
+    m_timer.start(delay);
+}
+
+void CoarseTimer::stop()
+{
+    m_timer.stop();
+    m_callback = nullptr;
+}
+
+} // namespace corvane::platform

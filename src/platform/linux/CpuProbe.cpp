@@ -1,0 +1,17 @@
+#include "CpuProbe.h"
+
+namespace corvane::platform {
+
+CpuProbe::CpuProbe(const std::string& root) : m_path(underRoot(root, "/proc/stat")) {}
+
+void CpuProbe::refresh()
+{
+    if (!m_buffer.read(m_path)) {
+        m_reading = {};
+        m_cores.clear();
+        return;
+    }
+    m_reading = parseProcStat(m_buffer.contents(), m_cores);
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,57 @@
+#include "MemoryProbe.h"
+
+#include "MemInfo.h"
+
+#include <filesystem>
+
+namespace corvane::platform {
+
+MemoryProbe::MemoryProbe(const std::string& root) : m_root(root), m_meminfoPath(underRoot(root, "/proc/meminfo")) {}
+
+std::optional<MemoryStats> MemoryProbe::read()
+{
+    if (!m_buffer.read(m_meminfoPath)) {
+        return std::nullopt;
+    }
+    const auto info = parseMemInfo(m_buffer.contents());
+    if (!info) {
+        return std::nullopt;
+    }
+    return memoryStatsFrom(*info, readZramBytes());
+}
+
+std::uint64_t MemoryProbe::readZramBytes()
+{
+    if (m_readsUntilZramScan-- <= 0) {
+        discoverZram();
+    }
+    std::uint64_t bytes = 0;
+    for (const auto& path : m_zramPaths) {
+        if (!m_buffer.read(path)) {
+            // Device removed (zramctl --reset): look again next time. Its memory is gone with it.
+            m_readsUntilZramScan = 0;
+            continue;
+        }
+        // A device that is not set up yet reads as zeros; a malformed one contributes nothing.
+        if (const auto used = parseZramMemUsed(m_buffer.contents())) {
+            bytes = __builtin_add_overflow(bytes, *used, &bytes) ? UINT64_MAX : bytes;
+        }
+    }
+    return bytes;
+}
+
+void MemoryProbe::discoverZram()
+{
+    m_readsUntilZramScan = kReadsPerZramScan;
+    m_zramPaths.clear();
+    std::error_code error;
+    const std::filesystem::path blockDir = underRoot(m_root, "/sys/block");
+    for (std::filesystem::directory_iterator it(blockDir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("zram")) {
+            m_zramPaths.push_back(it->path().string() + "/mm_stat");
+        }
+    }
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace corvane::platform {
+
+// Small parsing helpers for the kernel's text files. They never allocate.
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Splits off the next line (without its '\n') from `text`.
+inline std::string_view nextLine(std::string_view& text)
+{
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
+inline void skipBlanks(std::string_view& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) {
+        ++i;
+    }
+    text.remove_prefix(i);
+}
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Parses the unsigned decimal number at `p` and moves `p` past it. False when there is no digit at `p` or the
+// number overflows 64 bits. Hand-rolled rather than std::from_chars, which took a third longer on /proc/stat's
+// hundreds of numbers: overflow is only checked for numbers long enough to need it.
+inline bool parseUnsigned(const char*& p, const char* end, std::uint64_t& value)
+{
+    const char* const start = p;
+    std::uint64_t v = 0;
+    while (p != end && isDigit(*p)) {
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    if (p == start) {
+        return false;
+    }
+    if (p - start >= 20) { // up to 19 digits always fit; longer numbers may have wrapped above
+        v = 0;
+        for (const char* q = start; q != p; ++q) {
+            if (__builtin_mul_overflow(v, std::uint64_t{10}, &v) ||
+                __builtin_add_overflow(v, static_cast<std::uint64_t>(*q - '0'), &v)) {
+                return false;
+            }
+        }
+    }
+    value = v;
+    return true;
+}
+
+// Parses one unsigned decimal field at the start of `text` (after blanks) and consumes it. Absent when the
+// field is missing, not a number, overflows 64 bits or runs into anything but a blank.
+inline std::optional<std::uint64_t> takeUnsigned(std::string_view& text)
+{
+    skipBlanks(text);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::uint64_t value = 0;
+    if (!parseUnsigned(p, end, value) || (p != end && !isBlank(*p))) {
+        return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(p - text.data()));
+    return value;
+}
+
+inline bool addChecked(std::uint64_t& sum, std::uint64_t value)
+{
+    return !__builtin_add_overflow(sum, value, &sum);
+}
+
+} // namespace corvane::platform
