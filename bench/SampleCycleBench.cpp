@@ -81,8 +81,9 @@ void parseOnly(benchmark::State& state, const std::string& root)
 {
     platform::FileBuffer stat;
     platform::FileBuffer meminfo;
-    if (!stat.read(platform::underRoot(root, "/proc/stat")) ||
-        !meminfo.read(platform::underRoot(root, "/proc/meminfo"))) {
+    platform::PolledFile statFile(platform::underRoot(root, "/proc/stat"));
+    platform::PolledFile meminfoFile(platform::underRoot(root, "/proc/meminfo"));
+    if (!statFile.read(stat) || !meminfoFile.read(meminfo)) {
         state.SkipWithError("unreadable");
         return;
     }

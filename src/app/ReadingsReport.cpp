@@ -18,6 +18,21 @@ QString percent(double fraction)
     return QString::number(qRound(fraction * 100.0)) + QLatin1Char('%');
 }
 
+QString thermalName(ThermalState state)
+{
+    switch (state) {
+    case ThermalState::nominal:
+        return QStringLiteral("nominal");
+    case ThermalState::fair:
+        return QStringLiteral("fair");
+    case ThermalState::serious:
+        return QStringLiteral("serious");
+    case ThermalState::critical:
+        return QStringLiteral("critical");
+    }
+    return QString::number(static_cast<int>(state));
+}
+
 } // namespace
 
 ReadingsReport::ReadingsReport(const MemoryMonitor& monitor, QTextStream& out, int cycles)
@@ -42,10 +57,13 @@ void ReadingsReport::print()
     for (const double load : m_monitor.coreUsage()) {
         m_out << ' ' << percent(load);
     }
+    if (m_monitor.coreUsage().empty()) {
+        m_out << " (from the next cycle)";
+    }
     m_out << '\n';
     const auto gpu = m_monitor.gpuUsage();
     m_out << "  gpu      " << (gpu ? percent(*gpu) : QStringLiteral("–")) << '\n';
-    m_out << "  thermal  " << static_cast<int>(m_monitor.thermalState()) << '\n';
+    m_out << "  thermal  " << thermalName(m_monitor.thermalState()) << '\n';
     m_out.flush();
     if (--m_remaining == 0) {
         emit finished();

@@ -2,11 +2,11 @@
 
 namespace corvane::platform {
 
-CpuProbe::CpuProbe(const std::string& root) : m_path(underRoot(root, "/proc/stat")) {}
+CpuProbe::CpuProbe(const std::string& root) : m_file(underRoot(root, "/proc/stat")) {}
 
 void CpuProbe::refresh()
 {
-    if (!m_buffer.read(m_path)) {
+    if (!m_file.read(m_buffer)) {
         m_reading = {};
         m_cores.clear();
         return;

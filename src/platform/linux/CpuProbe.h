@@ -21,7 +21,7 @@ public:
     [[nodiscard]] const std::vector<CPUTicks>* cores() const { return m_reading.coresValid ? &m_cores : nullptr; }
 
 private:
-    std::string m_path;
+    PolledFile m_file;
     FileBuffer m_buffer;
     std::vector<CPUTicks> m_cores;
     ProcStatReading m_reading;

@@ -6,11 +6,11 @@
 
 namespace corvane::platform {
 
-MemoryProbe::MemoryProbe(const std::string& root) : m_root(root), m_meminfoPath(underRoot(root, "/proc/meminfo")) {}
+MemoryProbe::MemoryProbe(const std::string& root) : m_root(root), m_meminfo(underRoot(root, "/proc/meminfo")) {}
 
 std::optional<MemoryStats> MemoryProbe::read()
 {
-    if (!m_buffer.read(m_meminfoPath)) {
+    if (!m_meminfo.read(m_buffer)) {
         return std::nullopt;
     }
     const auto info = parseMemInfo(m_buffer.contents());
@@ -26,8 +26,8 @@ std::uint64_t MemoryProbe::readZramBytes()
         discoverZram();
     }
     std::uint64_t bytes = 0;
-    for (const auto& path : m_zramPaths) {
-        if (!m_buffer.read(path)) {
+    for (auto& device : m_zram) {
+        if (!device.read(m_buffer)) {
             // Device removed (zramctl --reset): look again next time. Its memory is gone with it.
             m_readsUntilZramScan = 0;
             continue;
@@ -43,13 +43,13 @@ std::uint64_t MemoryProbe::readZramBytes()
 void MemoryProbe::discoverZram()
 {
     m_readsUntilZramScan = kReadsPerZramScan;
-    m_zramPaths.clear();
+    m_zram.clear();
     std::error_code error;
     const std::filesystem::path blockDir = underRoot(m_root, "/sys/block");
     for (std::filesystem::directory_iterator it(blockDir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with("zram")) {
-            m_zramPaths.push_back(it->path().string() + "/mm_stat");
+            m_zram.emplace_back(it->path().string() + "/mm_stat");
         }
     }
 }

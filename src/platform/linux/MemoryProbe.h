@@ -27,8 +27,8 @@ private:
     static constexpr int kReadsPerZramScan = 60;
 
     std::string m_root;
-    std::string m_meminfoPath;
-    std::vector<std::string> m_zramPaths;
+    PolledFile m_meminfo;
+    std::vector<PolledFile> m_zram;
     int m_readsUntilZramScan = 0;
     FileBuffer m_buffer;
 };
