@@ -102,30 +102,41 @@ TEST(LinuxMetricSources, MalformedFilesGiveNoReading)
     }
 }
 
+// A monitor on a scratch tree that the test fills with one fixture machine after another.
+struct TreeMonitor
+{
+    TempTree tree;
+    LinuxMetricSources sources{tree.root().string()};
+    test::ManualClock clock;
+    test::ManualTimer timer{clock};
+    MemoryMonitor monitor{sources, clock, timer};
+
+    // One cycle a second after the last, on the given fixture's files (or the same files again).
+    void sample(const std::string& fixtureName = {})
+    {
+        if (!fixtureName.empty()) {
+            tree.copyFixture(fixtureName);
+        }
+        clock.advance(std::chrono::seconds{1});
+        monitor.sample();
+    }
+};
+
 TEST(LinuxMetricSources, ReadingsThatFailKeepTheMonitorsValues)
 {
     const char* broken[] = {"missing", "empty", "truncated", "garbled", "too-few-fields", "overflow"};
     for (const char* name : broken) {
-        TempTree tree;
-        LinuxMetricSources sources(tree.root().string());
-        test::ManualClock clock;
-        test::ManualTimer timer(clock);
-        MemoryMonitor monitor(sources, clock, timer);
-
-        tree.copyFixture("server-64cpu");
-        monitor.sample();
-        tree.copyFixture("server-64cpu-later");
-        clock.advance(std::chrono::seconds{1});
-        monitor.sample();
+        TreeMonitor m;
+        const MemoryMonitor& monitor = m.monitor;
+        m.sample("server-64cpu");
+        m.sample("server-64cpu-later");
         const MemoryStats stats = monitor.stats();
         const double cpu = monitor.cpuUsage();
         const std::vector<double> cores = monitor.coreUsage();
         ASSERT_EQ(cores.size(), 64u);
         ASSERT_GT(cpu, 0.0);
 
-        tree.copyFixture(std::string("malformed/") + name);
-        clock.advance(std::chrono::seconds{1});
-        monitor.sample();
+        m.sample(std::string("malformed/") + name);
         EXPECT_EQ(monitor.stats(), stats) << name;
         EXPECT_EQ(monitor.cpuUsage(), cpu) << name;
         EXPECT_EQ(monitor.coreUsage(), cores) << name;
@@ -157,22 +168,15 @@ TEST(LinuxMetricSources, UnreadableFilesGiveNoReading)
 
 TEST(LinuxMetricSources, CpuGoingOfflineBetweenReadings)
 {
-    TempTree tree;
-    LinuxMetricSources sources(tree.root().string());
-    test::ManualClock clock;
-    test::ManualTimer timer(clock);
-    MemoryMonitor monitor(sources, clock, timer);
-
-    tree.copyFixture("server-64cpu");
-    monitor.sample();
-    tree.copyFixture("server-64cpu-later");
-    monitor.sample();
+    TreeMonitor m;
+    const MemoryMonitor& monitor = m.monitor;
+    m.sample("server-64cpu");
+    m.sample("server-64cpu-later");
     ASSERT_EQ(monitor.coreUsage().size(), 64u);
     const auto before = monitor.coreUsage();
     const double cpuBefore = monitor.cpuUsage();
 
-    tree.copyFixture("server-64cpu-cpu17-offline");
-    monitor.sample();
+    m.sample("server-64cpu-cpu17-offline");
     EXPECT_EQ(monitor.coreUsage(), before) << "64 loads kept for the cycle in which the count changed";
     // The aggregate goes on: the kernel keeps counting the offline CPU's frozen ticks in the "cpu" line.
     std::vector<CPUTicks> ignored;
@@ -182,7 +186,7 @@ TEST(LinuxMetricSources, CpuGoingOfflineBetweenReadings)
     EXPECT_EQ(monitor.cpuUsage(), loadBetween(*later, *offline));
     EXPECT_NE(monitor.cpuUsage(), cpuBefore);
 
-    monitor.sample(); // same counters again
+    m.sample(); // same counters again
     EXPECT_EQ(monitor.coreUsage(), std::vector<double>(63, 0.0)) << "63 CPUs from the next cycle on";
 }
 
