@@ -95,10 +95,10 @@ TEST(MemInfo, MapsOntoTheSixFigures)
          {1000 * KiB, 800 * KiB, 900 * KiB, 0, 30 * KiB},
          500 * KiB,
          {1000 * KiB, 800 * KiB, 0, 100 * KiB, 0, 100 * KiB}},
-        {"MemAvailable below MemFree (large reserves)",
+        {"MemAvailable below MemFree: reserved free pages count as used",
          {1000 * KiB, 300 * KiB, 250 * KiB},
          0,
-         {1000 * KiB, 300 * KiB, 750 * KiB, 0, 0, 0}},
+         {1000 * KiB, 250 * KiB, 750 * KiB, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         const MemoryStats stats = memoryStatsFrom(c.info, c.zram);
@@ -108,6 +108,7 @@ TEST(MemInfo, MapsOntoTheSixFigures)
                 ? *c.info.memAvailable
                 : c.info.memFree;
         EXPECT_EQ(stats.usedMemory(), c.info.memTotal - available) << c.name;
+        EXPECT_EQ(stats.free + stats.inactive + stats.usedMemory(), stats.total) << c.name << ": adds up";
     }
 }
 

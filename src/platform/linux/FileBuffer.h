@@ -12,6 +12,8 @@ class FileBuffer
 {
 public:
     // Reads everything from offset 0 of `fd`. False on a read error; the contents are then empty.
+    // A read that doesn't fill the buffer is taken as the end, which holds for regular files and for kernel
+    // files produced in one piece (/proc/stat, /proc/meminfo, sysfs attributes) but not for every /proc file.
     bool fill(int fd);
 
     [[nodiscard]] std::string_view contents() const { return {m_data.get(), m_length}; }

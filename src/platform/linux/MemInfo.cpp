@@ -124,7 +124,9 @@ MemoryStats memoryStatsFrom(const MemInfo& info, std::uint64_t zramBytes)
 
     MemoryStats stats;
     stats.total = total;
-    stats.free = info.memFree;
+    // MemAvailable can be below MemFree: the kernel keeps some free pages in reserve, and those count as used.
+    // Reporting only the available part as free keeps the six figures adding up to the total.
+    stats.free = std::min(info.memFree, available);
     stats.compressed = compressed;
     stats.wired = wired;
     stats.active = used - compressed - wired;

@@ -8,7 +8,7 @@ namespace {
 
 // Fields of a cpu line, in kernel order (proc(5)): user nice system idle iowait irq softirq steal guest
 // guest_nice. Old kernels stop after idle; a missing field counts as 0. guest and guest_nice are already
-// inside user and nice, so parsing stops before them.
+// inside user and nice, so they are not added again.
 constexpr int kUser = 0, kNice = 1, kSystem = 2, kIdle = 3, kIowait = 4, kIrq = 5, kSoftirq = 6, kSteal = 7;
 constexpr int kUsedFields = 8;
 constexpr int kMinimumFields = 4;
@@ -30,10 +30,11 @@ std::optional<CPUTicks> parseTicks(std::string_view fields)
         if (!parseUnsigned(p, end, field) || (p != end && !isBlank(*p))) {
             return std::nullopt;
         }
-        value[count] = field;
-        if (++count == kUsedFields) {
-            break; // guest and guest_nice, when present, are not needed
+        // guest and guest_nice are checked like the rest but not used.
+        if (count < kUsedFields) {
+            value[count] = field;
         }
+        ++count;
     }
     if (count < kMinimumFields) {
         return std::nullopt;
