@@ -41,8 +41,6 @@ public:
     // to open it again.
     bool read(FileBuffer& buffer);
 
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
 private:
     void close();
 

@@ -28,7 +28,7 @@ std::uint64_t MemoryProbe::readZramBytes()
     std::uint64_t bytes = 0;
     for (auto& device : m_zram) {
         if (!device.read(m_buffer)) {
-            // Device removed (zramctl --reset): look again next time. Its memory is gone with it.
+            // Device removed (hot_remove): look again next time. Its memory is gone with it.
             m_readsUntilZramScan = 0;
             continue;
         }
