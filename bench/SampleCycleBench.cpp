@@ -6,13 +6,17 @@
 // "Floor" opens, reads and closes the files a cycle reads, without parsing anything: what the kernel charges
 // for producing them. A cycle should cost little more.
 
+#include "SyntheticDesktop.h"
 #include "model/MemoryMonitor.h"
 #include "model/SingleShotTimer.h"
+#include "platform/linux/DrmClients.h"
 #include "platform/linux/FileBuffer.h"
+#include "platform/linux/GpuProbe.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/MemInfo.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/ThermalProbe.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -35,17 +39,61 @@ public:
     void stop() override {}
 };
 
+// Entries of `dir` whose names start with `prefix`, as full paths.
+std::vector<std::string> entries(const std::string& dir, std::string_view prefix)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(prefix)) {
+            found.push_back(it->path().string());
+        }
+    }
+    return found;
+}
+
+void addIfPresent(std::vector<std::string>& files, const std::string& path)
+{
+    if (std::filesystem::exists(path)) {
+        files.push_back(path);
+    }
+}
+
+// What a steady-state cycle reads: the CPU and memory files, each GPU's power state and busy figure, the
+// GPU clients' fdinfo, every temperature, and one throttle counter per core plus one per package.
 std::vector<std::string> filesOfACycle(const std::string& root)
 {
     const std::string base = root == "/" ? "" : root;
     std::vector<std::string> files{base + "/proc/stat", base + "/proc/meminfo"};
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(base + "/sys/block", error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->path().filename().string().starts_with("zram")) {
-            files.push_back(it->path().string() + "/mm_stat");
+    for (const auto& device : entries(base + "/sys/block", "zram")) {
+        files.push_back(device + "/mm_stat");
+    }
+    for (const auto& card : entries(base + "/sys/class/drm", "card")) {
+        addIfPresent(files, card + "/device/power/runtime_status");
+        addIfPresent(files, card + "/device/gpu_busy_percent");
+    }
+    for (const auto& process : entries(base + "/proc", "")) {
+        for (const auto& fd : entries(process + "/fd", "")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(fd, error).string().starts_with("/dev/dri/")) {
+                files.push_back(process + "/fdinfo/" + std::filesystem::path(fd).filename().string());
+            }
         }
     }
+    for (const auto& zone : entries(base + "/sys/class/thermal", "thermal_zone")) {
+        files.push_back(zone + "/temp");
+    }
+    for (const auto& chip : entries(base + "/sys/class/hwmon", "hwmon")) {
+        for (const auto& file : entries(chip, "temp")) {
+            if (file.ends_with("_input")) {
+                files.push_back(file);
+            }
+        }
+    }
+    for (const auto& cpu : entries(base + "/sys/devices/system/cpu", "cpu")) {
+        addIfPresent(files, cpu + "/thermal_throttle/core_throttle_count");
+    }
+    addIfPresent(files, base + "/sys/devices/system/cpu/cpu0/thermal_throttle/package_throttle_count");
     return files;
 }
 
@@ -66,6 +114,7 @@ void floorRead(benchmark::State& state, const std::string& root)
 
 void sampleCycle(benchmark::State& state, const std::string& root)
 {
+    state.counters["files"] = static_cast<double>(filesOfACycle(root).size());
     platform::LinuxMetricSources sources(root);
     platform::SystemClock clock;
     IdleTimer timer;
@@ -94,6 +143,44 @@ void parseOnly(benchmark::State& state, const std::string& root)
     }
 }
 
+// The GPU probe as a cycle calls it, with its periodic searches for new GPU clients averaged in.
+void gpuProbe(benchmark::State& state, const std::string& root)
+{
+    platform::GpuProbe probe(root);
+    platform::SystemClock clock;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(probe.read(clock.monotonicNow()));
+    }
+}
+
+// One search of every process for DRM fds: what each cycle would cost without the kept client set.
+void gpuFullRescan(benchmark::State& state, const std::string& root)
+{
+    platform::DrmClients clients(root);
+    for (auto _ : state) {
+        clients.discover(true);
+    }
+    state.counters["clients"] = static_cast<double>(clients.clients().size());
+}
+
+// The search made every few seconds: only processes not seen before.
+void gpuNewProcessScan(benchmark::State& state, const std::string& root)
+{
+    platform::DrmClients clients(root);
+    clients.discover(true);
+    for (auto _ : state) {
+        clients.discover(false);
+    }
+}
+
+void thermalProbe(benchmark::State& state, const std::string& root)
+{
+    platform::ThermalProbe probe(root);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(probe.read());
+    }
+}
+
 // Remembers each benchmark's real time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -116,15 +203,24 @@ public:
 
 int main(int argc, char** argv)
 {
+    // 500 processes, 6 of them using the GPU, on the 16-CPU desktop's /proc/stat and /proc/meminfo.
+    const bench::SyntheticDesktop desktop(500, 6);
     const std::vector<std::pair<std::string, std::string>> roots{
         {"live", "/"},
         {"server-64cpu", std::string(CORVANE_FIXTURES) + "/server-64cpu"},
         {"desktop-16cpu-zram", std::string(CORVANE_FIXTURES) + "/desktop-16cpu-zram"},
+        {"desktop-gpu-500proc", desktop.root()},
     };
     for (const auto& [name, root] : roots) {
         benchmark::RegisterBenchmark(("Floor/" + name).c_str(), floorRead, root);
         benchmark::RegisterBenchmark(("Cycle/" + name).c_str(), sampleCycle, root);
         benchmark::RegisterBenchmark(("Parse/" + name).c_str(), parseOnly, root);
+    }
+    for (const auto& [name, root] : {roots.front(), roots.back()}) {
+        benchmark::RegisterBenchmark(("Gpu/" + name).c_str(), gpuProbe, root);
+        benchmark::RegisterBenchmark(("GpuFullRescan/" + name).c_str(), gpuFullRescan, root);
+        benchmark::RegisterBenchmark(("GpuNewProcessScan/" + name).c_str(), gpuNewProcessScan, root);
+        benchmark::RegisterBenchmark(("Thermal/" + name).c_str(), thermalProbe, root);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -142,6 +238,14 @@ int main(int argc, char** argv)
             std::printf("%-22s %12.2f %12.2f %8.2f\n", name.c_str(), cycle->second / 1e3, floor->second / 1e3,
                         cycle->second / floor->second);
         }
+    }
+
+    const auto gpu = reporter.nanoseconds.find("Gpu/desktop-gpu-500proc");
+    const auto rescan = reporter.nanoseconds.find("GpuFullRescan/desktop-gpu-500proc");
+    if (gpu != reporter.nanoseconds.end() && rescan != reporter.nanoseconds.end()) {
+        std::printf("\nGPU probe, 500 processes (6 GPU clients): %.1f us per cycle; searching every process's fds "
+                    "each cycle would cost %.1f us (%.0fx)\n",
+                    gpu->second / 1e3, rescan->second / 1e3, rescan->second / gpu->second);
     }
     return 0;
 }

@@ -106,8 +106,8 @@ TEST(LinuxMetricSources, MalformedFilesGiveNoReading)
 struct TreeMonitor
 {
     TempTree tree;
-    LinuxMetricSources sources{tree.root().string()};
     test::ManualClock clock;
+    LinuxMetricSources sources{{.root = tree.root().string(), .clock = &clock, .nvmlLibrary = "/nonexistent"}};
     test::ManualTimer timer{clock};
     MemoryMonitor monitor{sources, clock, timer};
 
@@ -121,6 +121,30 @@ struct TreeMonitor
         monitor.sample();
     }
 };
+
+TEST(LinuxMetricSources, GpuAndThermalReadingsReachTheMonitor)
+{
+    TreeMonitor m;
+    const MemoryMonitor& monitor = m.monitor;
+    m.sample("gpu/amd-desktop");
+    EXPECT_EQ(monitor.gpuUsage(), 0.42);
+    EXPECT_EQ(monitor.gpuBreakdown(), (GPUBreakdown{0.42, std::nullopt, std::nullopt}));
+    EXPECT_EQ(monitor.thermalState(), ThermalState::nominal);
+
+    // One second later a client has worked 250 ms: the render figure appears, timed by the monitor's clock.
+    m.tree.write("proc/1200/fdinfo/5", "drm-driver:\tamdgpu\ndrm-client-id:\t10\ndrm-pdev:\t0000:03:00.0\n"
+                                       "drm-engine-gfx:\t5250000000 ns\n");
+    m.sample();
+    EXPECT_EQ(monitor.gpuBreakdown(), (GPUBreakdown{0.42, 0.25, std::nullopt}));
+
+    m.sample("vm-2cpu");
+    EXPECT_EQ(monitor.gpuBreakdown(), GPUBreakdown{}) << "the GPU is gone: nothing stale stays";
+    EXPECT_FALSE(monitor.gpuUsage());
+
+    TreeMonitor hot;
+    hot.sample("thermal/zone-serious");
+    EXPECT_EQ(hot.monitor.thermalState(), ThermalState::serious);
+}
 
 TEST(LinuxMetricSources, ReadingsThatFailKeepTheMonitorsValues)
 {

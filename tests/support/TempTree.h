@@ -38,7 +38,9 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
             std::filesystem::remove_all(entry.path());
         }
-        std::filesystem::copy(fixture(name), m_root, std::filesystem::copy_options::recursive);
+        // Symlinks are copied as links: fixtures hold /proc fd links whose targets (/dev/dri/…) need not exist.
+        std::filesystem::copy(fixture(name), m_root,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     }
 
     void write(const std::string& relativePath, const std::string& text)

@@ -2,7 +2,12 @@
 
 namespace corvane::platform {
 
-LinuxMetricSources::LinuxMetricSources(const std::string& root) : m_cpu(root), m_memory(root) {}
+LinuxMetricSources::LinuxMetricSources(const std::string& root) : LinuxMetricSources(Options{.root = root}) {}
+
+LinuxMetricSources::LinuxMetricSources(Options options)
+    : m_clock(options.clock ? *options.clock : m_systemClock), m_cpu(options.root), m_memory(options.root),
+      m_gpu(options.root, std::move(options.nvmlLibrary)), m_thermal(options.root)
+{}
 
 void LinuxMetricSources::beginCycle()
 {
@@ -40,12 +45,12 @@ std::optional<std::vector<CPUTicks>> LinuxMetricSources::readCoreTicks()
 
 GPUBreakdown LinuxMetricSources::readGPUBreakdown()
 {
-    return {}; // no accelerator probes yet
+    return m_gpu.read(m_clock.monotonicNow());
 }
 
 ThermalState LinuxMetricSources::readThermalState()
 {
-    return ThermalState::nominal; // no thermal sensors read yet
+    return m_thermal.read();
 }
 
 } // namespace corvane::platform

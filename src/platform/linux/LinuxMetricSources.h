@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CpuProbe.h"
+#include "GpuProbe.h"
 #include "MemoryProbe.h"
+#include "SystemClock.h"
+#include "ThermalProbe.h"
 #include "model/MetricSources.h"
 
 #include <string>
@@ -12,7 +15,16 @@ namespace corvane::platform {
 class LinuxMetricSources final : public MetricSources
 {
 public:
+    struct Options
+    {
+        std::string root = "/";
+        // Times the GPU's render-engine figure; the system's monotonic clock when none is given.
+        const Clock* clock = nullptr;
+        std::string nvmlLibrary = Nvml::kLibraryName;
+    };
+
     explicit LinuxMetricSources(const std::string& root = "/");
+    explicit LinuxMetricSources(Options options);
 
     void beginCycle() override;
     std::optional<MemoryStats> readMemoryStats() override;
@@ -24,8 +36,12 @@ public:
 private:
     void ensureCpuReading();
 
+    SystemClock m_systemClock;
+    const Clock& m_clock;
     CpuProbe m_cpu;
     MemoryProbe m_memory;
+    GpuProbe m_gpu;
+    ThermalProbe m_thermal;
     bool m_cpuReadingFresh = false;
 };
 

@@ -22,9 +22,10 @@ std::optional<MemoryStats> MemoryProbe::read()
 
 std::uint64_t MemoryProbe::readZramBytes()
 {
-    if (m_readsUntilZramScan-- <= 0) {
+    if (m_readsUntilZramScan <= 0) {
         discoverZram();
     }
+    --m_readsUntilZramScan;
     std::uint64_t bytes = 0;
     for (auto& device : m_zram) {
         if (!device.read(m_buffer)) {

@@ -78,6 +78,37 @@ inline std::optional<std::uint64_t> takeUnsigned(std::string_view& text)
     return value;
 }
 
+// The whole text of a one-value kernel file, such as a sysfs attribute: an optional '-', decimal digits and at
+// most one final newline. Absent for anything else (empty, not a number, trailing garbage, out of range).
+inline std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::uint64_t magnitude = 0;
+    if (!parseUnsigned(p, end, magnitude) || p != end) {
+        return std::nullopt;
+    }
+    constexpr auto limit = static_cast<std::uint64_t>(INT64_MAX);
+    if (magnitude > limit + (negative ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+// The first line of `text`, without its newline: the value of a one-word sysfs attribute such as
+// power/runtime_status.
+inline std::string_view firstLine(std::string_view text)
+{
+    return nextLine(text);
+}
+
 inline bool addChecked(std::uint64_t& sum, std::uint64_t value)
 {
     return !__builtin_add_overflow(sum, value, &sum);

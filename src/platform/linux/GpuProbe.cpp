@@ -1,0 +1,186 @@
+#include "GpuProbe.h"
+
+#include "TextFields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace corvane::platform {
+
+namespace {
+
+bool isCardName(std::string_view name)
+{
+    // card0, card1…; "card0-DP-1" and the like are the card's connectors.
+    return name.size() > 4 && name.starts_with("card") &&
+           std::ranges::all_of(name.substr(4), [](char c) { return isDigit(c); });
+}
+
+std::string_view ueventValue(std::string_view text, std::string_view key)
+{
+    while (!text.empty()) {
+        const std::string_view line = nextLine(text);
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=') {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+// runtime_status values in which touching the device could wake it or wait for it.
+bool isAsleep(std::string_view status)
+{
+    return status == "suspended" || status == "suspending" || status == "resuming";
+}
+
+} // namespace
+
+GpuProbe::GpuProbe(const std::string& root, std::string nvmlLibrary)
+    : m_root(root), m_clients(root), m_nvml(std::move(nvmlLibrary))
+{}
+
+void GpuProbe::discoverCards()
+{
+    m_readsUntilCardScan = kReadsPerCardScan;
+    std::vector<Card> found;
+    std::error_code error;
+    const std::filesystem::path drmDir = underRoot(m_root, "/sys/class/drm");
+    for (std::filesystem::directory_iterator it(drmDir, error), end; !error && it != end; it.increment(error)) {
+        if (!isCardName(it->path().filename().native())) {
+            continue;
+        }
+        const std::string device = it->path().native() + "/device";
+        PolledFile uevent(device + "/uevent");
+        if (!uevent.read(m_buffer)) {
+            continue;
+        }
+        const std::string_view driverName = ueventValue(m_buffer.contents(), "DRIVER");
+        Card card;
+        if (driverName == "amdgpu") {
+            card.driver = Driver::amdgpu;
+            card.busyPercent.emplace(device + "/gpu_busy_percent");
+        } else if (driverName == "i915" || driverName == "xe") {
+            card.driver = Driver::intel;
+        } else if (driverName == "nvidia") {
+            card.driver = Driver::nvidia;
+        } else {
+            continue; // a display-only or virtual GPU without load figures
+        }
+        card.pciAddress = std::string(ueventValue(m_buffer.contents(), "PCI_SLOT_NAME"));
+        PolledFile status(device + "/power/runtime_status");
+        if (status.read(m_buffer)) {
+            card.runtimeStatus = std::move(status);
+        }
+        // Keep what is known of a card that was there before, so its render figure goes on without a gap.
+        const auto previous = std::ranges::find(m_cards, card.pciAddress, &Card::pciAddress);
+        if (previous != m_cards.end() && previous->driver == card.driver && !card.pciAddress.empty()) {
+            card.lastClients = std::move(previous->lastClients);
+            card.lastReading = previous->lastReading;
+        }
+        found.push_back(std::move(card));
+    }
+    m_cards = std::move(found);
+}
+
+GPUBreakdown GpuProbe::read(std::chrono::nanoseconds now)
+{
+    if (m_readsUntilCardScan <= 0) {
+        discoverCards();
+    }
+    --m_readsUntilCardScan;
+    m_awake.clear();
+    m_awakeRenderDevices.clear();
+    for (auto& card : m_cards) {
+        if (card.runtimeStatus) {
+            if (!card.runtimeStatus->read(m_buffer)) {
+                m_readsUntilCardScan = 0; // the card is gone (unplugged, driver unloaded): list them again
+                continue;
+            }
+            if (isAsleep(firstLine(m_buffer.contents()))) {
+                card.lastClients.clear();
+                card.lastReading.reset();
+                continue;
+            }
+        }
+        m_awake.push_back(&card);
+        if (card.driver != Driver::nvidia) {
+            m_awakeRenderDevices.push_back(card.pciAddress);
+        }
+    }
+    if (!m_awakeRenderDevices.empty()) {
+        m_clients.refresh(m_awakeRenderDevices);
+    }
+
+    m_reports.clear();
+    for (Card* card : m_awake) {
+        AcceleratorReport report;
+        switch (card->driver) {
+        case Driver::amdgpu:
+            if (card->busyPercent && card->busyPercent->read(m_buffer)) {
+                report.device = parseInteger(m_buffer.contents());
+            }
+            report.renderer = rendererPercent(*card, now);
+            break;
+        case Driver::intel:
+            // The render engine's share is the load Intel's drivers expose.
+            report.renderer = rendererPercent(*card, now);
+            report.device = report.renderer;
+            break;
+        case Driver::nvidia:
+            if (!card->pciAddress.empty()) {
+                report.device = m_nvml.utilization(card->pciAddress);
+            }
+            break;
+        }
+        m_reports.push_back(report);
+    }
+    return combineAccelerators(m_reports);
+}
+
+std::optional<std::int64_t> GpuProbe::rendererPercent(Card& card, std::chrono::nanoseconds now)
+{
+    m_current.clear();
+    for (const auto& client : m_clients.clients()) {
+        if (client.pdev == card.pciAddress) {
+            m_current.push_back({client.id, client.counter, client.busy, client.total});
+        }
+    }
+    // fds that share a client id (dup'ed, inherited or passed on) are one client: count it once.
+    std::ranges::sort(m_current, [](const ClientCounter& a, const ClientCounter& b) {
+        return a.id != b.id ? a.id < b.id : a.busy > b.busy;
+    });
+    const auto duplicates = std::ranges::unique(m_current, {}, &ClientCounter::id);
+    m_current.erase(duplicates.begin(), duplicates.end());
+
+    std::optional<std::int64_t> percent;
+    if (card.lastReading && now > *card.lastReading) {
+        const double elapsed = static_cast<double>((now - *card.lastReading).count());
+        double share = 0.0;
+        auto last = card.lastClients.begin();
+        for (const auto& client : m_current) {
+            last = std::lower_bound(last, card.lastClients.end(), client.id,
+                                    [](const ClientCounter& c, std::uint64_t id) { return c.id < id; });
+            if (last == card.lastClients.end()) {
+                break;
+            }
+            // A client new in this interval has no earlier counter to compare with; a counter that went
+            // backwards (driver reset) counts as idle.
+            if (last->id != client.id || client.busy < last->busy || client.counter != last->counter) {
+                continue;
+            }
+            const auto busy = static_cast<double>(client.busy - last->busy);
+            if (client.counter == DrmClients::Counter::nanoseconds) {
+                share += busy / elapsed;
+            } else if (client.total > last->total) {
+                share += busy / static_cast<double>(client.total - last->total);
+            }
+        }
+        percent = std::llround(std::clamp(share, 0.0, 1.0) * 100.0);
+    }
+    card.lastClients.swap(m_current);
+    card.lastReading = now;
+    return percent;
+}
+
+} // namespace corvane::platform

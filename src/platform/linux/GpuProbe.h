@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DrmClients.h"
+#include "FileBuffer.h"
+#include "Nvml.h"
+#include "model/GPUBreakdown.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::platform {
+
+// GPU load from the GPUs under <root>/sys/class/drm: amdgpu's busy figure, NVIDIA's through NVML, and the
+// render engine's share of time from the clients' DRM fdinfo (Intel's only figure). A GPU that is runtime-
+// suspended reports nothing and none of its files is touched, so that it is left asleep.
+class GpuProbe
+{
+public:
+    explicit GpuProbe(const std::string& root = "/", std::string nvmlLibrary = Nvml::kLibraryName);
+
+    // `now` is monotonic time, for the render engine's share of the interval since the last reading.
+    GPUBreakdown read(std::chrono::nanoseconds now);
+
+    // Every this many reads the GPUs are listed again (about 10 s): eGPUs come and go, drivers reload.
+    static constexpr int kReadsPerCardScan = 15;
+
+private:
+    enum class Driver
+    {
+        amdgpu,
+        intel,
+        nvidia,
+    };
+
+    struct ClientCounter
+    {
+        std::uint64_t id = 0;
+        DrmClients::Counter counter = DrmClients::Counter::nanoseconds;
+        std::uint64_t busy = 0;
+        std::uint64_t total = 0;
+    };
+
+    struct Card
+    {
+        Driver driver = Driver::amdgpu;
+        std::string pciAddress;
+        std::optional<PolledFile> runtimeStatus; // absent when the device has no runtime power management
+        std::optional<PolledFile> busyPercent;   // amdgpu
+        // The render engine's counters per client at the last reading, sorted by client id.
+        std::vector<ClientCounter> lastClients;
+        std::optional<std::chrono::nanoseconds> lastReading;
+    };
+
+    void discoverCards();
+    std::optional<std::int64_t> rendererPercent(Card& card, std::chrono::nanoseconds now);
+
+    std::string m_root;
+    std::vector<Card> m_cards;
+    int m_readsUntilCardScan = 0;
+    DrmClients m_clients;
+    Nvml m_nvml;
+    FileBuffer m_buffer;
+    std::vector<AcceleratorReport> m_reports;
+    std::vector<ClientCounter> m_current;
+    std::vector<Card*> m_awake;
+    std::vector<std::string_view> m_awakeRenderDevices;
+};
+
+} // namespace corvane::platform

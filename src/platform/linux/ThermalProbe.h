@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FileBuffer.h"
+#include "model/ThermalState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::platform {
+
+// A sensor's thresholds in millidegrees Celsius, as the kernel states them.
+struct ThermalLimits
+{
+    std::optional<std::int64_t> critical; // critical or hot trip point, or hwmon _crit
+    std::optional<std::int64_t> serious;  // passive trip point (where the kernel starts cooling), or hwmon _max
+
+    bool operator==(const ThermalLimits&) const = default;
+};
+
+// critical from 5 °C under the critical limit, serious from the serious limit, fair from 10 °C under it.
+ThermalState levelFor(std::int64_t milliCelsius, const ThermalLimits& limits);
+
+// The thermal state from the kernel's sensors under <root>: thermal zones with their trip points, hwmon
+// temperatures with their limits, and the CPUs' thermal-throttle counters. The highest level of any sensor
+// wins; no sensor at all means nominal.
+class ThermalProbe
+{
+public:
+    explicit ThermalProbe(const std::string& root = "/");
+
+    ThermalState read();
+
+    // Trip points, limits and the set of sensors rarely change: they are read again only every this many
+    // reads (about 40 s).
+    static constexpr int kReadsPerSensorScan = 60;
+
+private:
+    struct Sensor
+    {
+        PolledFile temperature;
+        ThermalLimits limits;
+        int chip = -1; // index into m_chips when the sensor's device can sleep
+    };
+    // A device with runtime power management (a discrete GPU, say) whose sensors are read only while it is
+    // awake, as reading them would wake it.
+    struct Chip
+    {
+        PolledFile runtimeStatus;
+        bool asleep = false;
+    };
+    struct ThrottleCounter
+    {
+        std::string path;
+        PolledFile file;
+        std::optional<std::int64_t> last;
+    };
+
+    void discover();
+    void discoverZones();
+    void discoverHwmon();
+    void discoverThrottleCounters();
+    std::optional<std::int64_t> readInteger(const std::string& path);
+
+    std::string m_root;
+    std::vector<Sensor> m_sensors;
+    std::vector<Chip> m_chips;
+    std::vector<ThrottleCounter> m_throttle;
+    int m_readsUntilScan = 0;
+    FileBuffer m_buffer;
+};
+
+} // namespace corvane::platform
