@@ -157,8 +157,9 @@ void gpuProbe(benchmark::State& state, const std::string& root)
 void gpuFullRescan(benchmark::State& state, const std::string& root)
 {
     platform::DrmClients clients(root);
+    const std::vector<std::string_view> awake{bench::SyntheticDesktop::kGpu};
     for (auto _ : state) {
-        clients.discover(true);
+        clients.discover(true, awake);
     }
     state.counters["clients"] = static_cast<double>(clients.clients().size());
 }
@@ -167,9 +168,10 @@ void gpuFullRescan(benchmark::State& state, const std::string& root)
 void gpuNewProcessScan(benchmark::State& state, const std::string& root)
 {
     platform::DrmClients clients(root);
-    clients.discover(true);
+    const std::vector<std::string_view> awake{bench::SyntheticDesktop::kGpu};
+    clients.discover(true, awake);
     for (auto _ : state) {
-        clients.discover(false);
+        clients.discover(false, awake);
     }
 }
 

@@ -15,6 +15,8 @@ namespace corvane::bench {
 class SyntheticDesktop
 {
 public:
+    static constexpr const char* kGpu = "0000:03:00.0";
+
     SyntheticDesktop(int processes, int gpuClients)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
@@ -23,8 +25,9 @@ public:
         const fs::path fixture = fs::path(CORVANE_FIXTURES) / "desktop-16cpu-zram";
         fs::copy(fixture, m_root, fs::copy_options::recursive);
 
-        const std::string pdev = "0000:03:00.0";
+        const std::string pdev = kGpu;
         write("sys/class/drm/card0/device/uevent", "DRIVER=amdgpu\nPCI_SLOT_NAME=" + pdev + "\n");
+        write("sys/class/drm/renderD128/device/uevent", "DRIVER=amdgpu\nPCI_SLOT_NAME=" + pdev + "\n");
         write("sys/class/drm/card0/device/power/runtime_status", "active\n");
         write("sys/class/drm/card0/device/gpu_busy_percent", "42\n");
         write("sys/class/drm/card0-DP-1/status", "connected\n");

@@ -21,6 +21,7 @@ TEST(DrmFdinfo, ReadsEachDriversBusyCounter)
     const auto intel = parseDrmFdinfo("drm-driver: i915\ndrm-pdev: 0000:00:02.0\ndrm-client-id: 3\n"
                                       "drm-engine-render: 16789 ns\ndrm-engine-capacity-video: 2\n");
     EXPECT_EQ(intel.engineRenderNs, 16789u);
+    EXPECT_FALSE(intel.capacityRender);
     EXPECT_EQ(intel.clientId, 3u);
 
     // xe counts GPU cycles against the GPU's timestamp instead of nanoseconds; no final newline.

@@ -137,27 +137,75 @@ TEST(GpuProbe, NeverTouchesASleepingGpu)
 {
     TempTree tree;
     tree.copyFixture("gpu/hybrid-laptop");
-    const auto busyFile = tree.root() / "sys/class/drm/card1/device/gpu_busy_percent";
-    OpenWatch busy(busyFile);
+    // The sleeping GPU's busy figure, and the fdinfo of its client (the display server): reading either can
+    // wake it.
+    OpenWatch busy(tree.root() / "sys/class/drm/card1/device/gpu_busy_percent");
+    OpenWatch client(tree.root() / "proc/3001/fdinfo/8");
     ASSERT_TRUE(busy.watching());
+    ASSERT_TRUE(client.watching());
 
     GpuProbe probe(tree.root().string(), kNoNvml);
-    for (int i = 0; i <= GpuProbe::kReadsPerCardScan + 1; ++i) { // across a re-discovery as well
-        const GPUBreakdown expected = i == 0 ? GPUBreakdown{} : GPUBreakdown{0.0, 0.0, none};
-        EXPECT_EQ(probe.read(i * kCycle), expected);
+    int read = 0;
+    for (; read <= GpuProbe::kReadsPerCardScan + DrmClients::kRefreshesPerNewProcessScan; ++read) {
+        const GPUBreakdown expected = read == 0 ? GPUBreakdown{} : GPUBreakdown{0.0, 0.0, none};
+        EXPECT_EQ(probe.read(read * kCycle), expected);
     }
     EXPECT_FALSE(busy.opened());
+    EXPECT_FALSE(client.opened());
 
-    // The check is real: once the GPU is awake its figure is read.
+    // The check is real: once the GPU is awake its figure is read, and its client is found at the next search.
     tree.write("sys/class/drm/card1/device/power/runtime_status", "active\n");
-    EXPECT_EQ(probe.read(20 * kCycle).device, 0.99);
+    EXPECT_EQ(probe.read(read++ * kCycle).device, 0.99);
     EXPECT_TRUE(busy.opened());
+    for (int i = 0; i < DrmClients::kRefreshesPerNewProcessScan; ++i) {
+        probe.read(read++ * kCycle);
+    }
+    EXPECT_TRUE(client.opened());
 
-    // Back asleep: nothing from it, not a stale 99 % nor a 0.
+    // Back asleep: nothing from it, not a stale 99 % nor a 0, and its client is left alone.
     tree.write("sys/class/drm/card1/device/power/runtime_status", "suspended\n");
     busy.opened();
-    EXPECT_EQ(probe.read(21 * kCycle), (GPUBreakdown{0.0, 0.0, none}));
+    client.opened();
+    EXPECT_EQ(probe.read(read++ * kCycle), (GPUBreakdown{0.0, 0.0, none}));
     EXPECT_FALSE(busy.opened());
+    EXPECT_FALSE(client.opened());
+}
+
+TEST(GpuProbe, ClientsOfASleepingGpuAreDroppedWhenTheirProcessEnds)
+{
+    TempTree tree;
+    tree.copyFixture("gpu/hybrid-laptop");
+    DrmClients clients(tree.root().string());
+    const std::vector<std::string_view> both{"0000:00:02.0", "0000:01:00.0"};
+    const std::vector<std::string_view> integratedOnly{"0000:00:02.0"};
+    clients.refresh(both);
+    ASSERT_EQ(clients.clients().size(), 2u);
+
+    // The discrete GPU falls asleep, so its client is no longer read; then the display server exits.
+    std::filesystem::remove_all(tree.root() / "proc/3001");
+    for (int i = 1; i <= DrmClients::kRefreshesPerNewProcessScan; ++i) {
+        clients.refresh(integratedOnly);
+    }
+    ASSERT_EQ(clients.clients().size(), 1u) << "its kept fdinfo descriptor is let go";
+    EXPECT_EQ(clients.clients().front().pid, 3000);
+}
+
+TEST(GpuProbe, EngineCapacityDividesTheBusyTime)
+{
+    TempTree tree;
+    tree.copyFixture("gpu/intel-laptop");
+    const auto withCapacity = [](std::uint64_t renderNs) {
+        return "drm-driver:\ti915\ndrm-client-id:\t4\ndrm-pdev:\t0000:00:02.0\ndrm-engine-render:\t" +
+               std::to_string(renderNs) + " ns\ndrm-engine-capacity-render:\t2\n";
+    };
+    std::filesystem::remove_all(tree.root() / "proc/2000");
+    std::filesystem::remove_all(tree.root() / "proc/2001");
+    tree.write("proc/2002/fdinfo/9", withCapacity(1'000));
+    GpuProbe probe(tree.root().string(), kNoNvml);
+    probe.read(0ns);
+    // Both render engines busy for half the interval: 700 ms of engine time over 2 × 700 ms.
+    tree.write("proc/2002/fdinfo/9", withCapacity(1'000 + 700'000'000));
+    EXPECT_EQ(probe.read(kCycle).renderer, 0.5);
 }
 
 TEST(GpuProbe, BadBusyValuesGiveNoFigure)
@@ -253,6 +301,12 @@ TEST(GpuProbe, ProcessesThatOpenTheGpuLate)
     EXPECT_EQ(refreshUntilFound(1400, DrmClients::kRefreshesPerNewProcessScan),
               DrmClients::kRefreshesPerNewProcessScan);
 
+    // An AMD client that has opened the GPU but not rendered yet has no gfx line; it is followed all the same.
+    ASSERT_EQ(::symlink("/dev/dri/renderD128", (tree.root() / "proc/1400/fd/12").c_str()), 0);
+    tree.write("proc/1400/fdinfo/12", "drm-driver:\tamdgpu\ndrm-client-id:\t31\ndrm-pdev:\t0000:03:00.0\n");
+    clients.discover(true, gpus);
+    EXPECT_TRUE(std::ranges::any_of(clients.clients(), [](const auto& c) { return c.id == 31 && c.busy == 0; }));
+
     // A process searched twice already is settled: it is only searched again by the full search.
     std::filesystem::remove_all(tree.root() / "proc/1400");
     clients.refresh(gpus); // its client is dropped
@@ -274,8 +328,9 @@ TEST(GpuProbe, OtherUsersProcessesAreSkippedSilently)
     ::chmod(tree.root().c_str(), 0755);
     // Process 1300 belongs to someone else: its fds can't be listed.
     ::chmod((tree.root() / "proc/1300/fd").c_str(), 0700);
-    // The test's own process (1200) lets the unprivileged child move its counter on.
+    // The unprivileged child moves both counters on; only its own process's may count.
     ::chmod((tree.root() / "proc/1200/fdinfo/5").c_str(), 0666);
+    ::chmod((tree.root() / "proc/1300/fdinfo/7").c_str(), 0666);
     const std::string pdev = "0000:03:00.0";
 
     const pid_t child = ::fork();
@@ -286,8 +341,9 @@ TEST(GpuProbe, OtherUsersProcessesAreSkippedSilently)
         }
         GpuProbe probe(tree.root().string(), kNoNvml);
         probe.read(0ns);
-        // 70 ms of work by the readable client in 700 ms; the other user's client is simply not there.
         std::ofstream(tree.root() / "proc/1200/fdinfo/5", std::ios::trunc) << amdFdinfo(10, pdev, 5'070'000'000);
+        std::ofstream(tree.root() / "proc/1300/fdinfo/7", std::ios::trunc) << amdFdinfo(11, pdev, 9'140'000'000);
+        // 70 ms of work by the readable client in 700 ms; the other user's 140 ms would make it 30 %.
         const auto renderer = probe.read(kCycle).renderer;
         ::_exit(renderer == 0.1 ? 0 : 11);
     }

@@ -1,6 +1,7 @@
 #include "DrmClients.h"
 
 #include "DrmFdinfo.h"
+#include "TextFields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,12 +48,15 @@ Dir openDir(const std::string& path)
 // client (the fd was closed and its number reused) or of another client.
 bool takeCounter(const DrmFdinfo& info, DrmClients::Client& client)
 {
-    if (info.engineGfxNs) {
-        client.counter = DrmClients::Counter::nanoseconds;
-        client.busy = *info.engineGfxNs;
+    client.counter = DrmClients::Counter::nanoseconds;
+    client.capacity = 1;
+    if (info.engineGfxNs || info.driver == "amdgpu") {
+        // amdgpu leaves out an engine its client has not used yet.
+        client.busy = info.engineGfxNs.value_or(0);
+        client.capacity = info.capacityGfx.value_or(1);
     } else if (info.engineRenderNs) {
-        client.counter = DrmClients::Counter::nanoseconds;
         client.busy = *info.engineRenderNs;
+        client.capacity = info.capacityRender.value_or(1);
     } else if (info.cyclesRcs && info.totalCyclesRcs) {
         client.counter = DrmClients::Counter::cycles;
         client.busy = *info.cyclesRcs;
@@ -60,24 +64,31 @@ bool takeCounter(const DrmFdinfo& info, DrmClients::Client& client)
     } else {
         return false;
     }
+    client.capacity = std::max<std::uint64_t>(client.capacity, 1);
     return true;
+}
+
+bool contains(std::span<const std::string_view> list, std::string_view item)
+{
+    return std::ranges::find(list, item) != list.end();
 }
 
 } // namespace
 
-DrmClients::DrmClients(const std::string& root) : m_procDir(underRoot(root, "/proc")) {}
+DrmClients::DrmClients(const std::string& root)
+    : m_procDir(underRoot(root, "/proc")), m_drmDir(underRoot(root, "/sys/class/drm"))
+{}
 
 void DrmClients::refresh(std::span<const std::string_view> pciAddresses)
 {
     if (m_refreshes % kRefreshesPerFullScan == 0) {
-        discover(true);
+        discover(true, pciAddresses);
     } else if (m_refreshes % kRefreshesPerNewProcessScan == 0) {
-        discover(false);
+        discover(false, pciAddresses);
     }
     ++m_refreshes;
-    std::erase_if(m_clients, [&](Client& client) {
-        return std::ranges::find(pciAddresses, client.pdev) != pciAddresses.end() && !readClient(client);
-    });
+    std::erase_if(m_clients,
+                  [&](Client& client) { return contains(pciAddresses, client.pdev) && !readClient(client); });
 }
 
 bool DrmClients::readClient(Client& client)
@@ -93,11 +104,14 @@ bool DrmClients::readClient(Client& client)
     return takeCounter(info, client);
 }
 
-void DrmClients::discover(bool everyProcess)
+void DrmClients::discover(bool everyProcess, std::span<const std::string_view> awake)
 {
     const Dir proc = openDir(m_procDir);
     if (!proc) {
         return;
+    }
+    if (everyProcess) {
+        m_nodeDevices.clear(); // GPUs may have been replaced since
     }
     m_listedPids.clear();
     std::string path;
@@ -107,17 +121,40 @@ void DrmClients::discover(bool everyProcess)
             continue;
         }
         const auto known = m_searchesOfPid.find(*pid);
-        const int searches = known == m_searchesOfPid.end() ? 0 : known->second;
-        if (everyProcess || searches < kSearchesOfANewProcess) {
-            scanProcess(*pid, path);
+        int searches = known == m_searchesOfPid.end() ? 0 : known->second;
+        if ((everyProcess || searches < kSearchesOfANewProcess) && scanProcess(*pid, path, awake)) {
+            ++searches;
         }
-        m_listedPids.emplace(*pid, std::min(searches + 1, kSearchesOfANewProcess));
+        m_listedPids.emplace(*pid, std::min(searches, kSearchesOfANewProcess));
     }
-    // Forget processes that are gone, so that a reused pid is searched again.
+    // Forget processes that are gone, so that a reused pid is searched again, and their clients, which may
+    // belong to a sleeping GPU and so not be read (and found gone) in the cycles.
+    std::erase_if(m_clients, [this](const Client& client) { return !m_listedPids.contains(client.pid); });
     m_searchesOfPid.swap(m_listedPids);
 }
 
-void DrmClients::scanProcess(int pid, std::string& path)
+const std::string& DrmClients::deviceOfNode(std::string_view node)
+{
+    const std::string name(node);
+    auto found = m_nodeDevices.find(name);
+    if (found == m_nodeDevices.end()) {
+        std::string address;
+        PolledFile uevent(m_drmDir + "/" + name + "/device/uevent");
+        if (uevent.read(m_buffer)) {
+            std::string_view text = m_buffer.contents();
+            while (!text.empty()) {
+                const std::string_view line = nextLine(text);
+                if (line.starts_with("PCI_SLOT_NAME=")) {
+                    address = line.substr(14);
+                }
+            }
+        }
+        found = m_nodeDevices.emplace(name, std::move(address)).first;
+    }
+    return found->second;
+}
+
+bool DrmClients::scanProcess(int pid, std::string& path, std::span<const std::string_view> awake)
 {
     path = m_procDir;
     path += '/';
@@ -127,27 +164,35 @@ void DrmClients::scanProcess(int pid, std::string& path)
     // Fails for other users' processes and for processes that have just exited: both are skipped.
     const Dir fds = openDir(path);
     if (!fds) {
-        return;
+        return true;
     }
+    bool complete = true;
     const int dirFd = ::dirfd(fds.get());
     char target[64];
+    constexpr std::string_view kDri = "/dev/dri/";
     while (const dirent* entry = ::readdir(fds.get())) {
         const auto fd = numberName(entry->d_name);
         if (!fd) {
             continue;
         }
         const ssize_t length = ::readlinkat(dirFd, entry->d_name, target, sizeof target);
-        if (length <= 0 || !std::string_view(target, static_cast<std::size_t>(length)).starts_with("/dev/dri/")) {
+        const std::string_view link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (!link.starts_with(kDri)) {
             continue;
         }
         const bool known = std::ranges::any_of(m_clients, [&](const Client& c) { return c.pid == pid && c.fd == *fd; });
         if (known) {
             continue;
         }
+        const std::string& device = deviceOfNode(link.substr(kDri.size()));
+        if (!device.empty() && !contains(awake, device)) {
+            complete = false; // a sleeping GPU's client: look again when it may be awake
+            continue;
+        }
         path.resize(pidPathLength);
         path += "/fdinfo/";
         path += entry->d_name;
-        Client client{pid, *fd, {}, 0, Counter::nanoseconds, 0, 0, PolledFile(path)};
+        Client client{pid, *fd, {}, 0, Counter::nanoseconds, 0, 0, 1, PolledFile(path)};
         if (!client.fdinfo.read(m_buffer)) {
             continue;
         }
@@ -159,6 +204,7 @@ void DrmClients::scanProcess(int pid, std::string& path)
         client.pdev = std::string(info.pdev);
         m_clients.push_back(std::move(client));
     }
+    return complete;
 }
 
 } // namespace corvane::platform

@@ -36,6 +36,7 @@ public:
         Counter counter = Counter::nanoseconds;
         std::uint64_t busy = 0;
         std::uint64_t total = 0;
+        std::uint64_t capacity = 1; // engines whose time `busy` sums
         PolledFile fdinfo;
     };
 
@@ -54,14 +55,20 @@ public:
     // A process is searched by this many searches after it first appears, then only by full searches.
     static constexpr int kSearchesOfANewProcess = 2;
 
-    // Searches processes for DRM fds now. `everyProcess` false: only processes that appeared recently.
-    void discover(bool everyProcess);
+    // Searches processes for DRM fds now. `everyProcess` false: only processes that appeared recently. The fds
+    // of GPUs not in `awake` are left for a later search: reading a client's fdinfo can wake its GPU (xe).
+    void discover(bool everyProcess, std::span<const std::string_view> awake);
 
 private:
     bool readClient(Client& client);
-    void scanProcess(int pid, std::string& path);
+    // False when the process holds a sleeping GPU, so that it is searched again later.
+    bool scanProcess(int pid, std::string& path, std::span<const std::string_view> awake);
+    // The PCI address of the GPU behind a /dev/dri node ("renderD128"), from sysfs; empty when unknown.
+    const std::string& deviceOfNode(std::string_view node);
 
     std::string m_procDir;
+    std::string m_drmDir;
+    std::unordered_map<std::string, std::string> m_nodeDevices;
     std::vector<Client> m_clients;
     std::unordered_map<int, int> m_searchesOfPid;
     std::unordered_map<int, int> m_listedPids;

@@ -52,6 +52,10 @@ DrmFdinfo parseDrmFdinfo(std::string_view text)
             info.engineGfxNs = counterValue(value, "ns");
         } else if (key == "drm-engine-render") {
             info.engineRenderNs = counterValue(value, "ns");
+        } else if (key == "drm-engine-capacity-gfx") {
+            info.capacityGfx = counterValue(value, {});
+        } else if (key == "drm-engine-capacity-render") {
+            info.capacityRender = counterValue(value, {});
         } else if (key == "drm-cycles-rcs") {
             info.cyclesRcs = counterValue(value, {});
         } else if (key == "drm-total-cycles-rcs") {

@@ -15,6 +15,8 @@ struct DrmFdinfo
     std::optional<std::uint64_t> clientId;
     std::optional<std::uint64_t> engineGfxNs;    // amdgpu
     std::optional<std::uint64_t> engineRenderNs; // i915, and xe where it reports time
+    std::optional<std::uint64_t> capacityGfx;    // engines of that class counted together; 1 when absent
+    std::optional<std::uint64_t> capacityRender;
     std::optional<std::uint64_t> cyclesRcs;      // xe: busy GPU cycles of the render engine class
     std::optional<std::uint64_t> totalCyclesRcs; // xe: GPU timestamp cycles over the same span
 };

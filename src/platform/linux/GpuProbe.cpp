@@ -143,7 +143,7 @@ std::optional<std::int64_t> GpuProbe::rendererPercent(Card& card, std::chrono::n
     m_current.clear();
     for (const auto& client : m_clients.clients()) {
         if (client.pdev == card.pciAddress) {
-            m_current.push_back({client.id, client.counter, client.busy, client.total});
+            m_current.push_back({client.id, client.counter, client.busy, client.total, client.capacity});
         }
     }
     // fds that share a client id (dup'ed, inherited or passed on) are one client: count it once.
@@ -171,7 +171,7 @@ std::optional<std::int64_t> GpuProbe::rendererPercent(Card& card, std::chrono::n
             }
             const auto busy = static_cast<double>(client.busy - last->busy);
             if (client.counter == DrmClients::Counter::nanoseconds) {
-                share += busy / elapsed;
+                share += busy / (elapsed * static_cast<double>(client.capacity));
             } else if (client.total > last->total) {
                 share += busy / static_cast<double>(client.total - last->total);
             }

@@ -40,6 +40,7 @@ private:
         DrmClients::Counter counter = DrmClients::Counter::nanoseconds;
         std::uint64_t busy = 0;
         std::uint64_t total = 0;
+        std::uint64_t capacity = 1;
     };
 
     struct Card

@@ -21,6 +21,12 @@ bool isNumbered(std::string_view name, std::string_view prefix)
            std::ranges::all_of(name.substr(prefix.size()), [](char c) { return isDigit(c); });
 }
 
+// runtime_status values in which reading the device could wake it or wait for it.
+bool isAsleep(std::string_view status)
+{
+    return status == "suspended" || status == "suspending" || status == "resuming";
+}
+
 // Firmware often leaves unused limits at 0 or below; such a limit would make every reading look hot.
 std::optional<std::int64_t> usableLimit(std::optional<std::int64_t> value)
 {
@@ -175,8 +181,9 @@ ThermalState ThermalProbe::read()
     }
     --m_readsUntilScan;
     for (auto& chip : m_chips) {
-        // A device that has gone counts as asleep until the next scan forgets it.
-        chip.asleep = !chip.runtimeStatus.read(m_buffer) || firstLine(m_buffer.contents()) != "active";
+        // Most devices never sleep ("unsupported"). One whose state can't be read (gone) is left alone until
+        // the next scan forgets it.
+        chip.asleep = !chip.runtimeStatus.read(m_buffer) || isAsleep(firstLine(m_buffer.contents()));
     }
     ThermalState level = ThermalState::nominal;
     for (auto& sensor : m_sensors) {
