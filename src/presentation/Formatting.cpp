@@ -1,0 +1,179 @@
+#include "Formatting.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+#include <unicode/rbnf.h>
+#include <unicode/uchar.h>
+
+namespace corvane {
+
+namespace {
+
+namespace number = icu::number;
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// Characters that are digits in any script: what the three-digit rule counts.
+int countDigits(const icu::UnicodeString& text)
+{
+    int digits = 0;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const auto type = u_charType(text.char32At(i));
+        if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) {
+            ++digits;
+        }
+    }
+    return digits;
+}
+
+icu::UnicodeString formatted(const number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    return U_SUCCESS(status) ? text : icu::UnicodeString();
+}
+
+// The locale's word for zero, as its spell-out rules write it ("zero", "null", "zéro").
+icu::UnicodeString spelledOutZero(const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RuleBasedNumberFormat spellOut(icu::URBNF_SPELLOUT, locale, status);
+    icu::UnicodeString word;
+    if (U_SUCCESS(status)) {
+        spellOut.format(int32_t{0}, word);
+    }
+    return word;
+}
+
+// "0 bytes" in the locale, with the number's digits replaced by the locale's word for zero.
+QString zeroBytes(const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatter = number::NumberFormatter::withLocale(locale)
+                               .unit(icu::MeasureUnit::getByte())
+                               .unitWidth(UNUM_UNIT_WIDTH_FULL_NAME);
+    const number::FormattedNumber result = formatter.formatInt(0, status);
+    icu::UnicodeString text = result.toString(status);
+    const icu::UnicodeString word = spelledOutZero(locale);
+    icu::ConstrainedFieldPosition position;
+    position.constrainField(UFIELD_CATEGORY_NUMBER, UNUM_INTEGER_FIELD);
+    if (U_SUCCESS(status) && !word.isEmpty() && result.nextPosition(position, status) && U_SUCCESS(status)) {
+        text.replace(position.getStart(), position.getLimit() - position.getStart(), word);
+    }
+    return toQString(text);
+}
+
+} // namespace
+
+icu::Locale systemNumberLocale()
+{
+    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG, as the user's number format should.
+    const QLocale system = QLocale::system();
+    QString id = QLocale::languageToCode(system.language());
+    if (system.script() != QLocale::AnyScript) {
+        id += u'_' + QLocale::scriptToCode(system.script());
+    }
+    if (system.territory() != QLocale::AnyTerritory) {
+        id += u'_' + QLocale::territoryToCode(system.territory());
+    }
+    if (system.language() == QLocale::C) {
+        id = QStringLiteral("en_US_POSIX");
+    }
+    return icu::Locale(id.toLatin1().constData());
+}
+
+QString formatByteCount(std::uint64_t bytes, const icu::Locale& locale)
+{
+    if (bytes == 0) {
+        return zeroBytes(locale);
+    }
+    // Binary multiples under the usual unit names, as memory sizes are given; fraction digits as the size needs.
+    const std::array units{icu::MeasureUnit::getByte(),     icu::MeasureUnit::getKilobyte(),
+                           icu::MeasureUnit::getMegabyte(), icu::MeasureUnit::getGigabyte(),
+                           icu::MeasureUnit::getTerabyte(), icu::MeasureUnit::getPetabyte()};
+    constexpr std::array fractionDigits{0, 0, 1, 2, 2, 2};
+    std::size_t unit = 0;
+    double value = static_cast<double>(bytes);
+    while (unit + 1 < units.size() && value >= 1024.0) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // 1023.97 KB rounds to 1024 KB: write it as 1 MB instead.
+    const double scale = std::pow(10.0, fractionDigits[unit]);
+    if (unit + 1 < units.size() && std::nearbyint(value * scale) / scale >= 1024.0) {
+        value /= 1024.0;
+        ++unit;
+    }
+    const auto formatter = number::NumberFormatter::withLocale(locale)
+                               .unit(units[unit])
+                               .unitWidth(unit == 0 ? UNUM_UNIT_WIDTH_FULL_NAME : UNUM_UNIT_WIDTH_SHORT)
+                               .precision(number::Precision::maxFraction(fractionDigits[unit]))
+                               .roundingMode(UNUM_ROUND_HALFEVEN);
+    return toQString(formatted(formatter, value));
+}
+
+QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale)
+{
+    const bool megabytes = (bytes >> 23) <= 124; // below 1000 MiB
+    const double x = static_cast<double>(bytes) / (megabytes ? 1048576.0 : 1073741824.0);
+    const auto integerDigits = static_cast<int>(std::to_string(static_cast<std::uint64_t>(x)).size());
+    int fraction = std::max(0, 3 - integerDigits);
+    icu::UnicodeString text;
+    for (;;) {
+        const auto formatter = number::NumberFormatter::withLocale(locale)
+                                   .precision(number::Precision::fixedFraction(fraction))
+                                   .grouping(UNUM_GROUPING_OFF)
+                                   .roundingMode(UNUM_ROUND_HALFEVEN);
+        text = formatted(formatter, x);
+        // Rounding can add a digit (9.996 → 10.00): write it again with one fraction digit fewer.
+        if (countDigits(text) < 4 || fraction == 0) {
+            break;
+        }
+        --fraction;
+    }
+    return toQString(text) + (megabytes ? QStringLiteral("MB") : QStringLiteral("GB"));
+}
+
+QString formatLocalizedPercent(double fraction, const icu::Locale& locale)
+{
+    const auto formatter = number::NumberFormatter::withLocale(locale)
+                               .unit(icu::NoUnit::percent())
+                               .scale(number::Scale::powerOfTen(2))
+                               .precision(number::Precision::integer())
+                               .roundingMode(UNUM_ROUND_HALFEVEN);
+    return toQString(formatted(formatter, fraction));
+}
+
+QString formatWholeGigabytes(std::uint64_t bytes)
+{
+    const double gigabytes = static_cast<double>(bytes) / 1073741824.0;
+    return QString::number(std::llround(gigabytes)) + QStringLiteral("GB");
+}
+
+QString formatPercent(double fraction)
+{
+    return QString::number(std::llround(fraction * 100.0)) + u'%';
+}
+
+QString thermalLabelKey(ThermalState state)
+{
+    switch (state) {
+    case ThermalState::nominal:
+        return QStringLiteral("正常");
+    case ThermalState::fair:
+        return QStringLiteral("やや高");
+    case ThermalState::serious:
+        return QStringLiteral("高");
+    case ThermalState::critical:
+        return QStringLiteral("危険");
+    }
+    return missingValueText;
+}
+
+} // namespace corvane

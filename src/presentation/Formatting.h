@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/ThermalState.h"
+
+#include <QString>
+#include <cstdint>
+#include <unicode/locid.h>
+
+namespace corvane {
+
+// Shown where a value is absent: U+2013 EN DASH.
+inline const QString missingValueText = QStringLiteral("\u2013");
+
+// The locale numbers are written in: the user's regional format (LC_NUMERIC, else LANG), read afresh at
+// every call. The interface language never changes it.
+icu::Locale systemNumberLocale();
+
+// Every formatter that writes numbers the user's way takes the locale as its last argument, the system's by
+// default, so that tests can fix it.
+
+// A byte count in binary units from bytes upward ("16 GB", "512.5 MB"), zero spelled out ("zero bytes").
+QString formatByteCount(std::uint64_t bytes, const icu::Locale& locale = systemNumberLocale());
+// Three significant digits with MB below 1000 MiB and GB from there ("12.3GB", "999MB", "0.98GB").
+QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale = systemNumberLocale());
+// The locale's percent format with no fraction digits, rounded half to even ("37%", "37 %").
+QString formatLocalizedPercent(double fraction, const icu::Locale& locale = systemNumberLocale());
+
+// Whole gigabytes in ASCII digits, rounded half away from zero ("16GB"). The same in every locale.
+QString formatWholeGigabytes(std::uint64_t bytes);
+// A whole percent in ASCII digits, rounded half away from zero ("37%"). The same in every locale.
+QString formatPercent(double fraction);
+
+// The catalog key of a thermal state's word; missingValueText for a state outside the four known ones.
+QString thermalLabelKey(ThermalState state);
+
+} // namespace corvane

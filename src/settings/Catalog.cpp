@@ -1,0 +1,131 @@
+#include "Catalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTranslator>
+#include <map>
+#include <memory>
+#include <unicode/localematcher.h>
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kContext = "Corvane";
+
+// The keys, marked for lupdate (the update_translations target) in the one place they are listed.
+const char* const kKeys[] = {
+    QT_TRANSLATE_NOOP("Corvane", "正常"),
+    QT_TRANSLATE_NOOP("Corvane", "やや高"),
+    QT_TRANSLATE_NOOP("Corvane", "高"),
+    QT_TRANSLATE_NOOP("Corvane", "危険"),
+    QT_TRANSLATE_NOOP("Corvane", "使用中"),
+    QT_TRANSLATE_NOOP("Corvane", "温度"),
+    QT_TRANSLATE_NOOP("Corvane", "GPU詳細"),
+    QT_TRANSLATE_NOOP("Corvane", "CPUコア別"),
+    QT_TRANSLATE_NOOP("Corvane", "メモリ詳細"),
+    QT_TRANSLATE_NOOP("Corvane", "メモリ"),
+    QT_TRANSLATE_NOOP("Corvane", "搭載メモリ"),
+    QT_TRANSLATE_NOOP("Corvane", "空き"),
+    QT_TRANSLATE_NOOP("Corvane", "アクティブ"),
+    QT_TRANSLATE_NOOP("Corvane", "圧縮"),
+    QT_TRANSLATE_NOOP("Corvane", "非アクティブ"),
+    QT_TRANSLATE_NOOP("Corvane", "時刻"),
+    QT_TRANSLATE_NOOP("Corvane", "値"),
+    QT_TRANSLATE_NOOP("Corvane", "設定"),
+    QT_TRANSLATE_NOOP("Corvane", "アプリの終了"),
+    QT_TRANSLATE_NOOP("Corvane", "ログイン時に起動"),
+    QT_TRANSLATE_NOOP("Corvane", "言語"),
+    QT_TRANSLATE_NOOP("Corvane", "システムの言語"),
+    QT_TRANSLATE_NOOP("Corvane", "メニューバーの表示"),
+    QT_TRANSLATE_NOOP("Corvane", "小"),
+    QT_TRANSLATE_NOOP("Corvane", "中"),
+    QT_TRANSLATE_NOOP("Corvane", "大"),
+    QT_TRANSLATE_NOOP("Corvane", "メニューバーの位置"),
+    QT_TRANSLATE_NOOP("Corvane", "左端"),
+    QT_TRANSLATE_NOOP("Corvane", "⌘ドラッグで移動"),
+    QT_TRANSLATE_NOOP("Corvane", "CPU"),
+    QT_TRANSLATE_NOOP("Corvane", "GPU"),
+    QT_TRANSLATE_NOOP("Corvane", "%lld"),
+};
+
+const QString kCatalogDir = QStringLiteral(":/i18n");
+
+// "corvane_pt_BR.qm" → "pt-BR".
+QString identifierOfCatalog(const QString& fileName)
+{
+    QString id = fileName.mid(8); // after "corvane_"
+    id.chop(3);                   // ".qm"
+    return id.replace(u'_', u'-');
+}
+
+// The shipped language that fits `locale` best, if any does.
+std::optional<QString> bestCatalog(const icu::Locale& locale)
+{
+    const QStringList shipped = shippedLocalizations();
+    std::vector<icu::Locale> supported;
+    for (const QString& id : shipped) {
+        UErrorCode status = U_ZERO_ERROR;
+        supported.push_back(icu::Locale::forLanguageTag(id.toStdString(), status));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::LocaleMatcher matcher = icu::LocaleMatcher::Builder()
+                                           .setSupportedLocales(supported.begin(), supported.end())
+                                           .setNoDefaultLocale()
+                                           .build(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    const icu::Locale* best = matcher.getBestMatch(locale, status);
+    if (U_FAILURE(status) || !best) {
+        return std::nullopt;
+    }
+    const auto index = std::find(supported.begin(), supported.end(), *best) - supported.begin();
+    return shipped.value(static_cast<qsizetype>(index));
+}
+
+} // namespace
+
+const QStringList& catalogKeys()
+{
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const char* key : kKeys) {
+            list << QString::fromUtf8(key);
+        }
+        return list;
+    }();
+    return keys;
+}
+
+QStringList shippedLocalizations()
+{
+    QStringList ids;
+    const QStringList files = QDir(kCatalogDir).entryList({QStringLiteral("corvane_*.qm")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        ids << identifierOfCatalog(file);
+    }
+    return ids;
+}
+
+QString localizedString(const QString& key, const Locale& locale)
+{
+    const auto catalog = bestCatalog(locale.icu());
+    if (!catalog) {
+        return key;
+    }
+    // Catalogs are loaded once each; they are part of the program and never change while it runs.
+    static std::map<QString, std::unique_ptr<QTranslator>> translators;
+    auto& translator = translators[*catalog];
+    if (!translator) {
+        translator = std::make_unique<QTranslator>();
+        const QString file = QStringLiteral("corvane_") + QString(*catalog).replace(u'-', u'_');
+        if (!translator->load(file, kCatalogDir)) {
+            return key;
+        }
+    }
+    const QString translated = translator->translate(kContext, key.toUtf8().constData());
+    return translated.isEmpty() ? key : translated;
+}
+
+} // namespace corvane

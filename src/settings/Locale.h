@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <unicode/locid.h>
+
+namespace corvane {
+
+// The locale the interface's texts are in: a language, with a script and a region where given, and the
+// user's other regional settings (calendar, numbering system…) where they were carried over.
+class Locale
+{
+public:
+    Locale() = default; // the root locale: no language, texts stay as their keys
+    explicit Locale(icu::Locale locale) : m_locale(std::move(locale)) {}
+
+    // The locale a language identifier names, such as "ko", "pt-BR" or "zh-Hant", with nothing added. An
+    // identifier that is not a well-formed language tag (the settings file can hold anything) gives the root
+    // locale, so no file name or lookup is ever built from it.
+    static Locale fromIdentifier(const QString& identifier);
+
+    // BCP 47: "ja", "pt-BR", "zh-Hans-JP"; "und" for the root locale.
+    [[nodiscard]] QString identifier() const;
+    [[nodiscard]] QString language() const { return QString::fromLatin1(m_locale.getLanguage()); }
+    [[nodiscard]] QString script() const { return QString::fromLatin1(m_locale.getScript()); }
+    [[nodiscard]] QString region() const { return QString::fromLatin1(m_locale.getCountry()); }
+    [[nodiscard]] const icu::Locale& icu() const { return m_locale; }
+
+    bool operator==(const Locale& other) const { return m_locale == other.m_locale; }
+
+private:
+    icu::Locale m_locale = icu::Locale::getRoot();
+};
+
+// The ICU locale of a Qt locale: language, script where Qt has one, and territory.
+icu::Locale icuLocaleOf(const QLocale& locale);
+
+// What "system" depends on: the user's preferred languages, most preferred first, and the user's own locale.
+// Read from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) by default; tests make their own.
+struct SystemLanguages
+{
+    QStringList preferred;
+    icu::Locale current;
+
+    static SystemLanguages fromSystem();
+};
+
+} // namespace corvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Locale.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace corvane {
+
+class SettingsStore;
+
+// Settings keys.
+inline const QString appLanguageKey = QStringLiteral("appLanguage");
+inline const QString menuBarSizeKey = QStringLiteral("menuBarSize");
+inline const QString menuBarPositionKey = QStringLiteral("menuBarPosition");
+inline const QString systemLanguage = QStringLiteral("system");
+
+enum class MenuBarSize
+{
+    small,
+    medium,
+    large,
+};
+inline constexpr std::array allMenuBarSizes{MenuBarSize::small, MenuBarSize::medium, MenuBarSize::large};
+QString rawValue(MenuBarSize size);
+// Exact, case-sensitive match of a raw value only.
+std::optional<MenuBarSize> menuBarSizeFromRaw(const QString& raw);
+
+enum class MenuBarPosition
+{
+    left,
+    custom,
+};
+inline constexpr std::array allMenuBarPositions{MenuBarPosition::left, MenuBarPosition::custom};
+QString rawValue(MenuBarPosition position);
+std::optional<MenuBarPosition> menuBarPositionFromRaw(const QString& raw);
+
+// One interface language the settings offer: its identifier, and its name in itself (never translated).
+struct LanguageChoice
+{
+    const char* id;
+    const char* name;
+};
+extern const std::array<LanguageChoice, 12> languageChoices;
+
+// Each reads the store afresh; nothing is cached, so a change applies at the next call.
+MenuBarSize storedMenuBarSize(const SettingsStore& store);
+MenuBarPosition storedMenuBarPosition(const SettingsStore& store);
+Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system = SystemLanguages::fromSystem());
+
+// "system": resolveSystemLocale(). Anything else: the locale of that identifier, with no region added.
+Locale localeForLanguage(const QString& setting, const SystemLanguages& system = SystemLanguages::fromSystem());
+
+// The best of the shipped translations for the user's preferred languages ("en" when none fits), with the
+// user's region where the translation names none, and the user's other regional settings kept.
+Locale resolveSystemLocale(const SystemLanguages& system = SystemLanguages::fromSystem());
+
+} // namespace corvane

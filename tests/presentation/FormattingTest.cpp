@@ -1,0 +1,114 @@
+#include "presentation/Formatting.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+const icu::Locale enUS("en_US");
+
+TEST(Formatting, WorkedExamplesInUsEnglish)
+{
+    struct Case
+    {
+        QString actual;
+        QString expected;
+    };
+    const Case cases[] = {
+        {formatPercent(0.374), "37%"},
+        {formatPercent(0.125), "13%"},
+        {formatPercent(0.005), "1%"},
+        {formatPercent(0.0049), "0%"},
+        {formatPercent(1.0), "100%"},
+        {formatLocalizedPercent(0.374, enUS), "37%"},
+        {formatLocalizedPercent(0.125, enUS), "12%"}, // ties to even, unlike formatPercent
+        {formatWholeGigabytes(17'179'869'184), "16GB"},
+        {formatWholeGigabytes(25'769'803'776), "24GB"},
+        {formatCompactMemory(0, enUS), "0.00MB"},
+        {formatCompactMemory(5'242'880, enUS), "5.00MB"},
+        {formatCompactMemory(10'480'000, enUS), "9.99MB"},
+        {formatCompactMemory(10'484'000, enUS), "10.0MB"},
+        {formatCompactMemory(524'288'000, enUS), "500MB"},
+        {formatCompactMemory(1'048'000'000, enUS), "999MB"},
+        {formatCompactMemory(1'048'400'000, enUS), "1000MB"},
+        {formatCompactMemory(1'048'576'000, enUS), "0.98GB"},
+        {formatCompactMemory(13'250'000'000, enUS), "12.3GB"},
+        {formatCompactMemory(17'179'869'184, enUS), "16.0GB"},
+        {formatCompactMemory(107'350'000'000, enUS), "100GB"},
+        {formatCompactMemory(1'099'511'627'776, enUS), "1024GB"},
+        {thermalLabelKey(ThermalState::serious), "高"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(Formatting, ThermalKeys)
+{
+    EXPECT_EQ(thermalLabelKey(ThermalState::nominal), "正常");
+    EXPECT_EQ(thermalLabelKey(ThermalState::fair), "やや高");
+    EXPECT_EQ(thermalLabelKey(ThermalState::critical), "危険");
+    EXPECT_EQ(thermalLabelKey(static_cast<ThermalState>(4)), missingValueText);
+    EXPECT_EQ(thermalLabelKey(static_cast<ThermalState>(-1)), missingValueText);
+    EXPECT_EQ(missingValueText, QString(QChar(0x2013)));
+}
+
+TEST(Formatting, TheSystemLocaleWritesTheNumbers)
+{
+    struct Case
+    {
+        const char* locale;
+        QString compact; // formatCompactMemory(13'250'000'000)
+        QString retried; // formatCompactMemory(10'484'000): a digit too many, written again
+        QString percent; // formatLocalizedPercent(0.374)
+    };
+    const Case cases[] = {
+        {"de_DE", "12,3GB", "10,0MB", "37\u00a0%"},
+        {"fr_FR", "12,3GB", "10,0MB", "37\u00a0%"},
+        // Digits of other scripts count as digits when the figure is cut to three.
+        {"ar_EG", "١٢٫٣GB", "١٠٫٠MB", "٣٧٪؜"},
+        {"hi_IN@numbers=deva", "१२.३GB", "१०.०MB", "३७%"},
+    };
+    for (const auto& c : cases) {
+        const icu::Locale locale(c.locale);
+        EXPECT_EQ(formatCompactMemory(13'250'000'000, locale), c.compact) << c.locale;
+        EXPECT_EQ(formatCompactMemory(10'484'000, locale), c.retried) << c.locale;
+        EXPECT_EQ(formatLocalizedPercent(0.374, locale), c.percent) << c.locale;
+        // The locale-free forms stay the same everywhere.
+        EXPECT_EQ(formatPercent(0.374), "37%");
+        EXPECT_EQ(formatWholeGigabytes(17'179'869'184), "16GB");
+    }
+    EXPECT_EQ(formatCompactMemory(107'350'000'000, icu::Locale("ar_EG")), "١٠٠GB");
+}
+
+TEST(Formatting, ByteCounts)
+{
+    struct Case
+    {
+        const char* locale;
+        std::uint64_t bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"en_US", 0, "zero bytes"}, // zero is spelled out
+        {"en_US", 1, "1 byte"},
+        {"en_US", 1023, "1,023 bytes"},
+        {"en_US", 1536, "2 kB"},
+        {"en_US", 1'048'575, "1 MB"}, // 1023.999 kB rounds to 1024 kB: the next unit instead
+        {"en_US", 1'572'864, "1.5 MB"},
+        {"en_US", 13'250'000'000, "12.34 GB"},
+        {"en_US", 17'179'869'184, "16 GB"},
+        {"en_US", 1'099'511'627'776, "1 TB"},
+        {"de_DE", 0, "null Byte"},
+        {"de_DE", 1'572'864, "1,5 MB"},
+        {"fr_FR", 0, "zéro\u00a0octet"},
+        {"fr_FR", 17'179'869'184, "16\u202fGo"},
+        {"ru_RU", 0, "ноль байт"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatByteCount(c.bytes, icu::Locale(c.locale)), c.expected) << c.locale << ' ' << c.bytes;
+    }
+}
+
+} // namespace
+} // namespace corvane

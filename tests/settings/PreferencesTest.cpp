@@ -1,0 +1,153 @@
+#include "settings/Preferences.h"
+
+#include "settings/Catalog.h"
+#include "settings/SettingsStore.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::TempTree;
+
+struct Settings
+{
+    TempTree tree;
+    SettingsStore store{QString::fromStdString((tree.root() / "corvane.conf").string())};
+};
+
+TEST(Preferences, StoredSizeAndPosition)
+{
+    Settings s;
+    EXPECT_EQ(storedMenuBarSize(s.store), MenuBarSize::medium) << "absent";
+    EXPECT_EQ(storedMenuBarPosition(s.store), MenuBarPosition::left) << "absent";
+    const std::pair<const char*, MenuBarSize> sizes[] = {
+        {"small", MenuBarSize::small},  {"medium", MenuBarSize::medium}, {"large", MenuBarSize::large},
+        {"Large", MenuBarSize::medium}, {"SMALL", MenuBarSize::medium},  {"", MenuBarSize::medium},
+        {"huge", MenuBarSize::medium},  {" small", MenuBarSize::medium},
+    };
+    for (const auto& [raw, expected] : sizes) {
+        s.store.setString(menuBarSizeKey, raw);
+        EXPECT_EQ(storedMenuBarSize(s.store), expected) << '"' << raw << '"';
+    }
+    const std::pair<const char*, MenuBarPosition> positions[] = {
+        {"custom", MenuBarPosition::custom}, {"left", MenuBarPosition::left},  {"Custom", MenuBarPosition::left},
+        {"", MenuBarPosition::left},         {"right", MenuBarPosition::left},
+    };
+    for (const auto& [raw, expected] : positions) {
+        s.store.setString(menuBarPositionKey, raw);
+        EXPECT_EQ(storedMenuBarPosition(s.store), expected) << '"' << raw << '"';
+    }
+    // Raw values round-trip, and in the order of the settings' segments.
+    for (const auto size : allMenuBarSizes) {
+        EXPECT_EQ(menuBarSizeFromRaw(rawValue(size)), size);
+    }
+    EXPECT_EQ(rawValue(allMenuBarPositions[1]), "custom");
+}
+
+TEST(Preferences, LanguageChoices)
+{
+    const char* const expected[][2] = {
+        {"en", "English"},       {"ja", "日本語"},  {"de", "Deutsch"},
+        {"fr", "Français"},      {"es", "Español"}, {"pt-BR", "Português (Brasil)"},
+        {"it", "Italiano"},      {"ru", "Русский"}, {"zh-Hans", "简体中文"},
+        {"zh-Hant", "繁體中文"}, {"pl", "Polski"},  {"ko", "한국어"},
+    };
+    ASSERT_EQ(languageChoices.size(), std::size(expected));
+    for (std::size_t i = 0; i < languageChoices.size(); ++i) {
+        EXPECT_STREQ(languageChoices[i].id, expected[i][0]);
+        EXPECT_STREQ(languageChoices[i].name, expected[i][1]);
+    }
+}
+
+TEST(Preferences, AnExplicitLanguageGetsNoRegion)
+{
+    const SystemLanguages korea{{"ko-KR"}, icu::Locale("ko_KR")};
+    struct Case
+    {
+        const char* setting;
+        const char* identifier;
+        const char* region;
+    };
+    const Case cases[] = {
+        {"ja", "ja", ""},           {"pt-BR", "pt-BR", "BR"}, {"ko", "ko", ""}, // whatever the user's region
+        {"zh-Hant", "zh-Hant", ""}, {"xx-YY", "xx-YY", "YY"},                   // unknown, handed on unchanged
+    };
+    for (const auto& c : cases) {
+        const Locale locale = localeForLanguage(c.setting, korea);
+        EXPECT_EQ(locale.identifier(), c.identifier) << c.setting;
+        EXPECT_EQ(locale.region(), c.region) << c.setting;
+    }
+    EXPECT_EQ(localeForLanguage("pt-BR", korea).language(), "pt");
+}
+
+TEST(Preferences, StrangeLanguageSettingsAreHarmless)
+{
+    const SystemLanguages system{{"de-DE"}, icu::Locale("de_DE")};
+    const QString strange[] = {"",
+                               "../../etc",
+                               "../../../../etc/passwd",
+                               QString(10000, u'x'),
+                               QStringLiteral("日本語"),
+                               "en\n[General]",
+                               "SYSTEM",
+                               "System"};
+    for (const QString& setting : strange) {
+        const Locale locale = localeForLanguage(setting, system);
+        // Texts then stay as their keys; nothing crashes and no lookup is built from the text.
+        EXPECT_EQ(localizedString("設定", locale), "設定") << setting.left(40).toStdString();
+    }
+    EXPECT_EQ(localeForLanguage("xx-YY", system).identifier(), "xx-YY");
+    EXPECT_EQ(localizedString("設定", localeForLanguage("xx-YY", system)), "設定");
+}
+
+TEST(Preferences, InterfaceLocaleReadsTheSettingEveryTime)
+{
+    Settings s;
+    const SystemLanguages system{{"fr-FR", "en-US"}, icu::Locale("fr_FR")};
+    EXPECT_EQ(interfaceLocale(s.store, system), localeForLanguage("system", system)) << "absent means system";
+    EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "fr-FR");
+    s.store.setString(appLanguageKey, "ja");
+    EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "ja");
+    s.store.setString(appLanguageKey, "system");
+    EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "fr-FR");
+}
+
+TEST(Preferences, ResolvingTheSystemLanguage)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList preferred;
+        const char* current;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a shipped language takes the user's region", {"fr-CA", "en"}, "de_DE", "fr-DE"},
+        {"the user's order decides", {"it-IT", "de-DE"}, "it_IT", "it-IT"},
+        {"an unshipped first choice gives way", {"nl-NL", "de-DE"}, "nl_NL", "de-NL"},
+        {"a region of its own stays", {"pt-PT"}, "ja_JP", "pt-BR"},
+        {"a script of its own stays, the region is filled in", {"zh-CN"}, "ja_JP", "zh-Hans-JP"},
+        {"Taiwan reads Traditional Chinese", {"zh-TW"}, "zh_TW", "zh-Hant-TW"},
+        {"nothing fits: English", {"xx", "tlh"}, "de_DE", "en-DE"},
+        {"no preferences: English", {}, "sv_SE", "en-SE"},
+        {"no region anywhere", {"ja"}, "ja", "ja"},
+    };
+    for (const auto& c : cases) {
+        const SystemLanguages system{c.preferred, icu::Locale(c.current)};
+        EXPECT_EQ(resolveSystemLocale(system).identifier(), c.expected) << c.what;
+    }
+
+    // The user's other regional settings are kept.
+    const SystemLanguages buddhist{{"ko"}, icu::Locale("th_TH@calendar=buddhist;numbers=thai")};
+    const Locale resolved = resolveSystemLocale(buddhist);
+    EXPECT_EQ(resolved.language(), "ko");
+    EXPECT_EQ(resolved.region(), "TH");
+    UErrorCode status = U_ZERO_ERROR;
+    EXPECT_EQ(resolved.icu().getKeywordValue<std::string>("calendar", status), "buddhist");
+    EXPECT_EQ(resolved.icu().getKeywordValue<std::string>("numbers", status), "thai");
+}
+
+} // namespace
+} // namespace corvane

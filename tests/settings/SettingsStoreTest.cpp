@@ -1,0 +1,169 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/BoundSetting.h"
+#include "support/TempTree.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::TempTree;
+
+QByteArray readBytes(const std::filesystem::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Replaces the file as editors do: write a new file beside it, then rename it over the old one.
+void replaceAtomically(const std::filesystem::path& path, const std::string& text)
+{
+    const auto temporary = path.string() + ".new";
+    std::ofstream(temporary, std::ios::trunc) << text;
+    std::filesystem::rename(temporary, path);
+}
+
+struct StoreInTree
+{
+    TempTree tree;
+    std::filesystem::path file = tree.root() / "corvane" / "corvane.conf";
+    SettingsStore store{QString::fromStdString(file.string())};
+};
+
+TEST(SettingsStore, ReadsWhatItWrites)
+{
+    StoreInTree s;
+    SettingsStore& store = s.store;
+    EXPECT_FALSE(store.string("appLanguage")) << "a key never written is absent";
+    EXPECT_FALSE(store.integer("appLanguage"));
+
+    store.setString("appLanguage", "ja");
+    store.setInteger("NSStatusItem Preferred Position CorvaneStatusItem-1", 10000);
+    EXPECT_EQ(store.string("appLanguage"), "ja");
+    EXPECT_EQ(store.integer("NSStatusItem Preferred Position CorvaneStatusItem-1"), 10000);
+    EXPECT_FALSE(store.integer("appLanguage")) << "not a number";
+
+    store.remove("appLanguage");
+    EXPECT_FALSE(store.string("appLanguage"));
+
+    // A second store on the same file, as at the next launch, reads the same.
+    SettingsStore again(store.filePath());
+    EXPECT_FALSE(again.string("appLanguage"));
+    EXPECT_EQ(again.integer("NSStatusItem Preferred Position CorvaneStatusItem-1"), 10000);
+}
+
+TEST(SettingsStore, OneChangeSignalPerChangeWhoeverMadeIt)
+{
+    StoreInTree s;
+    QSignalSpy changed(&s.store, &SettingsStore::changed);
+    s.store.setString("menuBarSize", "large");
+    EXPECT_EQ(changed.count(), 1) << "signalled at once, after the value is stored";
+    s.store.setInteger("n", 3);
+    s.store.remove("n");
+    EXPECT_EQ(changed.count(), 3);
+
+    // An edit from outside, renamed over the file: signalled once the file is read again. The store's own
+    // writes before it must not have been signalled a second time by the file watch.
+    // (QSettings tells a changed file by its size and time stamp, which alone can't tell two writes of the same
+    // length within one clock tick apart; a hand edit right after the program's own write is not that fast.)
+    replaceAtomically(s.file, "[General]\nmenuBarSize=small\neditedBy=hand\n");
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(s.store.string("menuBarSize"), "small");
+
+    // The watch survived the rename.
+    replaceAtomically(s.file, "[General]\nmenuBarSize=medium\n");
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(s.store.string("menuBarSize"), "medium");
+}
+
+TEST(SettingsStore, SeesTheFileAppearLater)
+{
+    TempTree tree;
+    const auto folder = tree.root() / "config" / "corvane";
+    std::filesystem::create_directories(folder.parent_path());
+    SettingsStore store(QString::fromStdString((folder / "corvane.conf").string()));
+    QSignalSpy changed(&store, &SettingsStore::changed);
+
+    // Another instance creates the folder and the file.
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "corvane.conf") << "[General]\nappLanguage=de\n";
+    for (int i = 0; i < 3 && !store.string("appLanguage"); ++i) {
+        changed.wait(10000);
+    }
+    EXPECT_EQ(store.string("appLanguage"), "de");
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAChange)
+{
+    static const char binaryBytes[] = "\x7f"
+                                      "ELF\x02\x01\x01\0\0\0appLanguage=ja\nmenuBarSize=large\n\0\xff\xfe";
+    const std::string binary(binaryBytes, sizeof binaryBytes - 1);
+    const std::string notUtf8 = "[General]\nappLanguage=\xe9t\xe9\nmenuBarSize=large\n";
+    for (const auto& contents : {binary, notUtf8}) {
+        TempTree tree;
+        const auto file = tree.root() / "corvane.conf";
+        std::ofstream(file, std::ios::binary) << contents;
+        SettingsStore store(QString::fromStdString(file.string()));
+        EXPECT_FALSE(store.string("appLanguage"));
+        EXPECT_FALSE(store.string("menuBarSize"));
+        store.remove("menuBarSize");
+        EXPECT_EQ(readBytes(file), QByteArray::fromStdString(contents)) << "left as it is";
+
+        // The user picks a setting: now the file is rewritten, holding just that.
+        store.setString("menuBarPosition", "custom");
+        EXPECT_EQ(store.string("menuBarPosition"), "custom");
+        EXPECT_FALSE(store.string("menuBarSize"));
+        SettingsStore again(store.filePath());
+        EXPECT_EQ(again.string("menuBarPosition"), "custom");
+    }
+}
+
+TEST(SettingsStore, AnUnwritableFolderKeepsChangesForTheRun)
+{
+    TempTree tree;
+    // A plain file where the folder should be: no one, not even root, can create the settings file.
+    tree.write("corvane", "not a folder");
+    SettingsStore store(QString::fromStdString((tree.root() / "corvane" / "corvane.conf").string()));
+    QSignalSpy changed(&store, &SettingsStore::changed);
+    store.setString("appLanguage", "fr");
+    store.setInteger("count", 7);
+    EXPECT_EQ(store.string("appLanguage"), "fr");
+    EXPECT_EQ(store.integer("count"), 7);
+    EXPECT_EQ(changed.count(), 2);
+    store.remove("count");
+    EXPECT_FALSE(store.integer("count"));
+}
+
+TEST(BoundSetting, ReadsWritesAndFollowsItsKey)
+{
+    StoreInTree s;
+    const auto isSize = [](const QString& v) { return v == "small" || v == "medium" || v == "large"; };
+    BoundSetting size(s.store, "menuBarSize", "medium", isSize);
+    BoundSetting language(s.store, "appLanguage", "system");
+    QSignalSpy sizeChanged(&size, &BoundSetting::valueChanged);
+    QSignalSpy languageChanged(&language, &BoundSetting::valueChanged);
+    EXPECT_EQ(size.value(), "medium");
+
+    size.setValue("large");
+    EXPECT_EQ(s.store.string("menuBarSize"), "large");
+    EXPECT_EQ(size.value(), "large");
+    ASSERT_EQ(sizeChanged.count(), 1);
+    EXPECT_EQ(sizeChanged.front().front().toString(), "large");
+    EXPECT_EQ(languageChanged.count(), 0) << "another key's change is no change of this value";
+
+    s.store.setString("menuBarSize", "Large"); // not a size: the default shows
+    EXPECT_EQ(size.value(), "medium");
+    EXPECT_EQ(sizeChanged.count(), 2);
+
+    replaceAtomically(s.file, "[General]\nappLanguage=ko\n");
+    ASSERT_TRUE(languageChanged.wait(10000));
+    EXPECT_EQ(language.value(), "ko");
+}
+
+} // namespace
+} // namespace corvane

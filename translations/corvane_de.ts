@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Erhöht</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Kritisch</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>Belegt</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>GPU-Details</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU pro Kern</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Speicherdetails</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Installierter Speicher</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Frei</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Komprimiert</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Inaktiv</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Systemsprache</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Größe im Panel</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Klein</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Groß</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Position im Panel</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Ganz links</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Panel entscheidet</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

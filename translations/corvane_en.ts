@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Elevated</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Critical</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>In use</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>GPU details</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU per core</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Memory details</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Memory</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Installed memory</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Compressed</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>System language</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Panel label size</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Position in panel</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Far left</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Panel&apos;s choice</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

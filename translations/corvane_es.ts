@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Algo alto</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Alto</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Crítico</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>En uso</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>Detalles de la GPU</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU por núcleo</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Detalles de memoria</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Memoria</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Memoria instalada</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Libre</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Activa</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Comprimida</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Inactiva</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Iniciar al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Idioma del sistema</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Tamaño en el panel</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Pequeño</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Mediano</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Posición en el panel</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Extremo izquierdo</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Según el panel</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

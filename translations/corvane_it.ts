@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normale</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Moderato</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Alto</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Critico</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>In uso</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>Dettagli GPU</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU per core</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Dettagli memoria</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Memoria</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Memoria installata</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Libera</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Attiva</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Compressa</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Inattiva</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Avvia all&apos;accesso</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Lingua</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Lingua di sistema</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Dimensione nel pannello</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Piccola</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Posizione nel pannello</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Estrema sinistra</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Decide il pannello</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

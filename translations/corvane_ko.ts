@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>정상</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>약간 높음</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>높음</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>위험</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>사용 중</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>온도</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>GPU 세부 정보</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU 코어별</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>메모리 세부 정보</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>메모리</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>설치된 메모리</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>여유</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>활성</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>압축됨</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>비활성</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>값</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>종료</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>로그인 시 실행</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>언어</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>시스템 언어</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>패널 표시 크기</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>작게</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>보통</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>크게</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>패널 내 위치</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>맨 왼쪽</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>패널에 맡김</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

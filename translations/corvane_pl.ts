@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normalna</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Podwyższona</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Wysoka</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Krytyczna</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>W użyciu</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>Szczegóły GPU</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU według rdzeni</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Szczegóły pamięci</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Pamięć</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Zainstalowana</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Wolna</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Aktywna</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Skompresowana</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Nieaktywna</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Czas</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Wartość</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Ustawienia</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Zakończ</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Uruchamiaj po zalogowaniu</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Język</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Język systemu</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Rozmiar na panelu</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Mały</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Średni</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Duży</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Pozycja na panelu</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Skrajnie po lewej</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Decyduje panel</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Moderado</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Alto</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Crítico</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>Em uso</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>Detalhes da GPU</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU por núcleo</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Detalhes da memória</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Memória</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Memória instalada</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Livre</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Ativa</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Comprimida</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Inativa</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Configurações</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Sair</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Iniciar ao fazer login</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Idioma do sistema</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Tamanho no painel</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Pequeno</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Médio</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Posição no painel</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>Extrema esquerda</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>O painel decide</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="ja">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>正常</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>やや高</source>
+        <translation>Повышенная</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>Высокая</translation>
+    </message>
+    <message>
+        <source>危険</source>
+        <translation>Критическая</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>GPU詳細</source>
+        <translation>Сведения о GPU</translation>
+    </message>
+    <message>
+        <source>CPUコア別</source>
+        <translation>CPU по ядрам</translation>
+    </message>
+    <message>
+        <source>メモリ詳細</source>
+        <translation>Сведения о памяти</translation>
+    </message>
+    <message>
+        <source>メモリ</source>
+        <translation>Память</translation>
+    </message>
+    <message>
+        <source>搭載メモリ</source>
+        <translation>Установлено</translation>
+    </message>
+    <message>
+        <source>空き</source>
+        <translation>Свободно</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Активно</translation>
+    </message>
+    <message>
+        <source>圧縮</source>
+        <translation>Сжато</translation>
+    </message>
+    <message>
+        <source>非アクティブ</source>
+        <translation>Неактивно</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>アプリの終了</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>ログイン時に起動</source>
+        <translation>Запускать при входе</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>システムの言語</source>
+        <translation>Язык системы</translation>
+    </message>
+    <message>
+        <source>メニューバーの表示</source>
+        <translation>Размер на панели</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Мелкий</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Средний</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Крупный</translation>
+    </message>
+    <message>
+        <source>メニューバーの位置</source>
+        <translation>Положение на панели</translation>
+    </message>
+    <message>
+        <source>左端</source>
+        <translation>С левого края</translation>
+    </message>
+    <message>
+        <source>⌘ドラッグで移動</source>
+        <translation>Решает панель</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>GPU</source>
+        <translation>GPU</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+</context>
+</TS>
