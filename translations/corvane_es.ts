@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>ログイン時に起動</source>
-        <translation>Iniciar al iniciar sesión</translation>
+        <translation>Abrir al iniciar sesión</translation>
     </message>
     <message>
         <source>言語</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>やや高</source>
-        <translation>Moderato</translation>
+        <translation>Elevato</translation>
     </message>
     <message>
         <source>高</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>やや高</source>
-        <translation>Moderado</translation>
+        <translation>Elevado</translation>
     </message>
     <message>
         <source>高</source>

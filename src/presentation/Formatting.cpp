@@ -1,12 +1,13 @@
 #include "Formatting.h"
 
-#include <QLocale>
+#include "settings/Locale.h"
+
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
-#include <unicode/uchar.h>
 
 namespace corvane {
 
@@ -19,35 +20,47 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// Characters that are digits in any script: what the three-digit rule counts.
-int countDigits(const icu::UnicodeString& text)
-{
-    int digits = 0;
-    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-        const auto type = u_charType(text.char32At(i));
-        if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) {
-            ++digits;
-        }
-    }
-    return digits;
-}
-
-icu::UnicodeString formatted(const number::LocalizedNumberFormatter& formatter, double value)
+// The number as the formatter writes it, and how many digits it has: the characters of its integer and
+// fraction parts, whatever the script (Arabic-Indic, Devanagari, Han…).
+icu::UnicodeString formatted(const number::LocalizedNumberFormatter& formatter, double value, int* digits = nullptr)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
-    return U_SUCCESS(status) ? text : icu::UnicodeString();
+    const number::FormattedNumber result = formatter.formatDouble(value, status);
+    icu::UnicodeString text = result.toString(status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    if (digits) {
+        *digits = 0;
+        icu::ConstrainedFieldPosition position;
+        position.constrainCategory(UFIELD_CATEGORY_NUMBER);
+        while (result.nextPosition(position, status) && U_SUCCESS(status)) {
+            if (position.getField() == UNUM_INTEGER_FIELD || position.getField() == UNUM_FRACTION_FIELD) {
+                *digits += text.countChar32(position.getStart(), position.getLimit() - position.getStart());
+            }
+        }
+    }
+    return text;
 }
 
-// The locale's word for zero, as its spell-out rules write it ("zero", "null", "zéro").
+// The locale's word for zero, as its spell-out rules write it ("zero", "null", "zéro"); empty when ICU has
+// no spell-out rules for the locale's language, which would otherwise give the English word.
 icu::UnicodeString spelledOutZero(const icu::Locale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::RuleBasedNumberFormat spellOut(icu::URBNF_SPELLOUT, locale, status);
-    icu::UnicodeString word;
-    if (U_SUCCESS(status)) {
-        spellOut.format(int32_t{0}, word);
+    if (U_FAILURE(status)) {
+        return {};
     }
+    const icu::Locale rules = spellOut.getLocale(ULOC_ACTUAL_LOCALE, status);
+    if (U_FAILURE(status) || std::strcmp(rules.getLanguage(), locale.getLanguage()) != 0) {
+        return {};
+    }
+    // The cardinal rules where the locale has them: 零 rather than the numbering form 〇 in Chinese.
+    UErrorCode cardinal = U_ZERO_ERROR;
+    spellOut.setDefaultRuleSet(u"%spellout-cardinal", cardinal);
+    icu::UnicodeString word;
+    spellOut.format(int32_t{0}, word);
     return word;
 }
 
@@ -73,19 +86,7 @@ QString zeroBytes(const icu::Locale& locale)
 
 icu::Locale systemNumberLocale()
 {
-    // QLocale::system() follows LC_ALL, LC_NUMERIC and LANG, as the user's number format should.
-    const QLocale system = QLocale::system();
-    QString id = QLocale::languageToCode(system.language());
-    if (system.script() != QLocale::AnyScript) {
-        id += u'_' + QLocale::scriptToCode(system.script());
-    }
-    if (system.territory() != QLocale::AnyTerritory) {
-        id += u'_' + QLocale::territoryToCode(system.territory());
-    }
-    if (system.language() == QLocale::C) {
-        id = QStringLiteral("en_US_POSIX");
-    }
-    return icu::Locale(id.toLatin1().constData());
+    return regionalFormatLocale();
 }
 
 QString formatByteCount(std::uint64_t bytes, const icu::Locale& locale)
@@ -130,9 +131,10 @@ QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale)
                                    .precision(number::Precision::fixedFraction(fraction))
                                    .grouping(UNUM_GROUPING_OFF)
                                    .roundingMode(UNUM_ROUND_HALFEVEN);
-        text = formatted(formatter, x);
+        int digits = 0;
+        text = formatted(formatter, x, &digits);
         // Rounding can add a digit (9.996 → 10.00): write it again with one fraction digit fewer.
-        if (countDigits(text) < 4 || fraction == 0) {
+        if (digits < 4 || fraction == 0) {
             break;
         }
         --fraction;
@@ -158,6 +160,9 @@ QString formatWholeGigabytes(std::uint64_t bytes)
 
 QString formatPercent(double fraction)
 {
+    if (!std::isfinite(fraction)) {
+        return missingValueText; // never produced by the monitor; no garbage if it ever were
+    }
     return QString::number(std::llround(fraction * 100.0)) + u'%';
 }
 

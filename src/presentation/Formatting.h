@@ -11,8 +11,8 @@ namespace corvane {
 // Shown where a value is absent: U+2013 EN DASH.
 inline const QString missingValueText = QStringLiteral("\u2013");
 
-// The locale numbers are written in: the user's regional format (LC_NUMERIC, else LANG), read afresh at
-// every call. The interface language never changes it.
+// The locale numbers are written in: the user's regional format (LC_ALL, else LC_NUMERIC, else LANG), read
+// afresh at every call. The interface language never changes it.
 icu::Locale systemNumberLocale();
 
 // Every formatter that writes numbers the user's way takes the locale as its last argument, the system's by

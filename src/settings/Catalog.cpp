@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTranslator>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unicode/localematcher.h>
+#include <vector>
 
 namespace corvane {
 
@@ -59,29 +62,40 @@ QString identifierOfCatalog(const QString& fileName)
     return id.replace(u'_', u'-');
 }
 
-// The shipped language that fits `locale` best, if any does.
-std::optional<QString> bestCatalog(const icu::Locale& locale)
+struct Shipped
 {
-    const QStringList shipped = shippedLocalizations();
-    std::vector<icu::Locale> supported;
-    for (const QString& id : shipped) {
+    QStringList ids;
+    std::vector<icu::Locale> locales;
+    std::optional<icu::LocaleMatcher> matcher;
+};
+
+// The catalogs are part of the program and never change while it runs: listed and indexed once.
+const Shipped& shipped()
+{
+    static const Shipped catalogs = [] {
+        Shipped s;
+        const QStringList files =
+            QDir(kCatalogDir).entryList({QStringLiteral("corvane_*.qm")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const QString id = identifierOfCatalog(file);
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::Locale locale = icu::Locale::forLanguageTag(id.toStdString(), status);
+            if (U_SUCCESS(status)) {
+                s.ids << id;
+                s.locales.push_back(locale);
+            }
+        }
         UErrorCode status = U_ZERO_ERROR;
-        supported.push_back(icu::Locale::forLanguageTag(id.toStdString(), status));
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::LocaleMatcher matcher = icu::LocaleMatcher::Builder()
-                                           .setSupportedLocales(supported.begin(), supported.end())
-                                           .setNoDefaultLocale()
-                                           .build(status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    const icu::Locale* best = matcher.getBestMatch(locale, status);
-    if (U_FAILURE(status) || !best) {
-        return std::nullopt;
-    }
-    const auto index = std::find(supported.begin(), supported.end(), *best) - supported.begin();
-    return shipped.value(static_cast<qsizetype>(index));
+        icu::LocaleMatcher matcher = icu::LocaleMatcher::Builder()
+                                         .setSupportedLocales(s.locales.begin(), s.locales.end())
+                                         .setNoDefaultLocale()
+                                         .build(status);
+        if (U_SUCCESS(status)) {
+            s.matcher.emplace(std::move(matcher));
+        }
+        return s;
+    }();
+    return catalogs;
 }
 
 } // namespace
@@ -100,21 +114,32 @@ const QStringList& catalogKeys()
 
 QStringList shippedLocalizations()
 {
-    QStringList ids;
-    const QStringList files = QDir(kCatalogDir).entryList({QStringLiteral("corvane_*.qm")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        ids << identifierOfCatalog(file);
+    return shipped().ids;
+}
+
+std::optional<QString> bestLocalization(const icu::Locale& desired)
+{
+    const Shipped& catalogs = shipped();
+    if (!catalogs.matcher || desired.getLanguage()[0] == '\0') {
+        return std::nullopt;
     }
-    return ids;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale* best = catalogs.matcher->getBestMatch(desired, status);
+    // ICU's matcher also offers a related language (Russian for Ukrainian): only the same language will do.
+    if (U_FAILURE(status) || !best || std::strcmp(best->getLanguage(), desired.getLanguage()) != 0) {
+        return std::nullopt;
+    }
+    const auto index = std::find(catalogs.locales.begin(), catalogs.locales.end(), *best) - catalogs.locales.begin();
+    return catalogs.ids.value(static_cast<qsizetype>(index));
 }
 
 QString localizedString(const QString& key, const Locale& locale)
 {
-    const auto catalog = bestCatalog(locale.icu());
+    const auto catalog = bestLocalization(locale.icu());
     if (!catalog) {
         return key;
     }
-    // Catalogs are loaded once each; they are part of the program and never change while it runs.
+    // Catalogs are loaded once each. Texts are only ever looked up on the main thread.
     static std::map<QString, std::unique_ptr<QTranslator>> translators;
     auto& translator = translators[*catalog];
     if (!translator) {

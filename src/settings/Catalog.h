@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace corvane {
 
@@ -15,6 +16,10 @@ const QStringList& catalogKeys();
 
 // The languages a catalog is embedded for, as language identifiers ("en", "pt-BR", "zh-Hant"…).
 QStringList shippedLocalizations();
+
+// The shipped language that fits `desired` best, if one is of the same language: Ukrainian gets no Russian
+// and Catalan no Spanish, while Portuguese gets Brazilian Portuguese and zh-TW Traditional Chinese.
+std::optional<QString> bestLocalization(const icu::Locale& desired);
 
 // The translation of `key` for the locale's language, from the best-fitting catalog; the key itself when no
 // catalog fits or the catalog has no translation for it.

@@ -29,25 +29,68 @@ QString Locale::identifier() const
     return U_SUCCESS(status) ? QString::fromStdString(tag) : QStringLiteral("und");
 }
 
-icu::Locale icuLocaleOf(const QLocale& locale)
+namespace {
+
+// The value of the first of these variables that is set and not empty.
+QByteArray firstSet(std::initializer_list<const char*> variables)
 {
-    if (locale.language() == QLocale::C) {
+    for (const char* variable : variables) {
+        const QByteArray value = qgetenv(variable);
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QByteArray withoutCodesetAndModifier(QByteArray name)
+{
+    const auto cut = name.indexOf('.') >= 0 ? name.indexOf('.') : name.indexOf('@');
+    if (cut >= 0) {
+        name.truncate(cut);
+    }
+    return name;
+}
+
+bool isPosixDefault(const QByteArray& name)
+{
+    const QByteArray bare = withoutCodesetAndModifier(name);
+    return bare.isEmpty() || bare == "C" || bare == "POSIX";
+}
+
+} // namespace
+
+icu::Locale localeFromPosixName(const QByteArray& name)
+{
+    if (isPosixDefault(name)) {
         return icu::Locale("en_US_POSIX");
     }
-    QString id = QLocale::languageToCode(locale.language());
-    if (locale.script() != QLocale::AnyScript) {
-        id += u'_' + QLocale::scriptToCode(locale.script());
-    }
-    if (locale.territory() != QLocale::AnyTerritory) {
-        id += u'_' + QLocale::territoryToCode(locale.territory());
-    }
-    return icu::Locale(id.toLatin1().constData());
+    const icu::Locale locale(withoutCodesetAndModifier(name).constData());
+    return locale.isBogus() ? icu::Locale("en_US_POSIX") : locale;
+}
+
+icu::Locale regionalFormatLocale()
+{
+    return localeFromPosixName(firstSet({"LC_ALL", "LC_NUMERIC", "LANG"}));
 }
 
 SystemLanguages SystemLanguages::fromSystem()
 {
-    const QLocale system = QLocale::system();
-    return {system.uiLanguages(), icuLocaleOf(system)};
+    SystemLanguages system;
+    const QByteArray messages = firstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
+    // gettext ignores LANGUAGE when the messages locale is C; so does the choice of language here.
+    if (!isPosixDefault(messages)) {
+        const QList<QByteArray> languages = qgetenv("LANGUAGE").split(':');
+        for (const QByteArray& language : languages) {
+            const QByteArray bare = withoutCodesetAndModifier(language);
+            if (!bare.isEmpty()) {
+                system.preferred << QString::fromLatin1(bare).replace(u'_', u'-');
+            }
+        }
+        system.preferred << QString::fromLatin1(withoutCodesetAndModifier(messages)).replace(u'_', u'-');
+    }
+    system.current = regionalFormatLocale();
+    return system;
 }
 
 } // namespace corvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <unicode/locid.h>
@@ -33,16 +32,23 @@ private:
     icu::Locale m_locale = icu::Locale::getRoot();
 };
 
-// The ICU locale of a Qt locale: language, script where Qt has one, and territory.
-icu::Locale icuLocaleOf(const QLocale& locale);
+// The ICU locale of a POSIX locale name such as "de_DE.UTF-8@euro" (codeset and modifier dropped); "C" and
+// "POSIX" are en_US_POSIX.
+icu::Locale localeFromPosixName(const QByteArray& name);
 
-// What "system" depends on: the user's preferred languages, most preferred first, and the user's own locale.
-// Read from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) by default; tests make their own.
+// The user's regional format: the locale of LC_ALL, else LC_NUMERIC, else LANG, read afresh at every call.
+// Numbers are written in it, and the system language takes its region from it.
+icu::Locale regionalFormatLocale();
+
+// What "system" depends on: the user's preferred languages, most preferred first, and the user's regional
+// format. Read from the environment by default; tests make their own.
 struct SystemLanguages
 {
     QStringList preferred;
     icu::Locale current;
 
+    // preferred: the LANGUAGE list (as gettext uses it), then the messages locale (LC_ALL, LC_MESSAGES,
+    // LANG); current: regionalFormatLocale().
     static SystemLanguages fromSystem();
 };
 

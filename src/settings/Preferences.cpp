@@ -4,7 +4,6 @@
 #include "SettingsStore.h"
 
 #include <unicode/localebuilder.h>
-#include <unicode/localematcher.h>
 #include <vector>
 
 namespace corvane {
@@ -89,36 +88,19 @@ Locale localeForLanguage(const QString& setting, const SystemLanguages& system)
 
 Locale resolveSystemLocale(const SystemLanguages& system)
 {
-    // 1–3: the shipped translation that best fits the user's languages, in the user's order.
-    const QStringList shipped = shippedLocalizations();
-    std::vector<icu::Locale> supported;
-    for (const QString& id : shipped) {
-        UErrorCode status = U_ZERO_ERROR;
-        supported.push_back(icu::Locale::forLanguageTag(id.toStdString(), status));
-    }
-    std::vector<icu::Locale> desired;
-    for (const QString& language : system.preferred) {
-        const Locale locale = Locale::fromIdentifier(language);
-        if (!locale.language().isEmpty()) {
-            desired.push_back(locale.icu());
-        }
-    }
+    // 1–3: the shipped translation that fits the user's languages, taken in the user's order.
     icu::Locale best("en");
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::LocaleMatcher matcher = icu::LocaleMatcher::Builder()
-                                           .setSupportedLocales(supported.begin(), supported.end())
-                                           .setNoDefaultLocale()
-                                           .build(status);
-    if (U_SUCCESS(status) && !desired.empty()) {
-        icu::Locale::RangeIterator<std::vector<icu::Locale>::iterator> wanted(desired.begin(), desired.end());
-        if (const icu::Locale* match = matcher.getBestMatch(wanted, status); U_SUCCESS(status) && match) {
-            best = *match;
+    for (const QString& language : system.preferred) {
+        const Locale desired = Locale::fromIdentifier(language);
+        if (const auto match = bestLocalization(desired.icu())) {
+            best = Locale::fromIdentifier(*match).icu();
+            break;
         }
     }
 
     // 4–6: its language and script, its region or else the user's, on top of the user's own locale.
     const char* region = best.getCountry()[0] != '\0' ? best.getCountry() : system.current.getCountry();
-    status = U_ZERO_ERROR;
+    UErrorCode status = U_ZERO_ERROR;
     icu::LocaleBuilder builder;
     builder.setLocale(system.current).setLanguage(best.getLanguage()).setScript(best.getScript()).setRegion(region);
     icu::Locale resolved = builder.build(status);

@@ -10,15 +10,27 @@ namespace corvane {
 
 namespace {
 
-// QSettings reads almost anything as INI, so a binary or mis-encoded file is caught here.
-bool looksLikeText(const QByteArray& data)
+// Whether QSettings can read the file as INI. It reads almost anything, so binary and mis-encoded files are
+// caught here; the one INI error it reports itself, a section line without its "]", is checked here too,
+// because QSettings keeps reporting an error once it has seen one.
+bool readableAsIni(const QByteArray& data)
 {
     if (data.contains('\0')) {
         return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8.decode(data);
-    return !utf8.hasError();
+    const QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        return false;
+    }
+    const auto lines = QStringView(text).split(u'\n');
+    for (const QStringView line : lines) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && !trimmed.contains(u']')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -44,11 +56,7 @@ void SettingsStore::readFile()
     // QSettings reads the file again when its size or time stamp changed.
     m_settings.sync();
     QFile file(m_path);
-    bool readable = true;
-    if (file.open(QIODevice::ReadOnly)) {
-        readable = looksLikeText(file.readAll());
-    }
-    m_unreadable = !readable || m_settings.status() == QSettings::FormatError;
+    m_unreadable = file.open(QIODevice::ReadOnly) && !readableAsIni(file.readAll());
 }
 
 std::optional<QString> SettingsStore::string(const QString& key) const
@@ -103,7 +111,9 @@ void SettingsStore::setInteger(const QString& key, qint64 value)
 void SettingsStore::remove(const QString& key)
 {
     if (m_unreadable) {
-        return; // nothing can be read, so there is nothing to remove; the file stays as it is
+        // Nothing can be read, so there is nothing to remove: the file stays as it is.
+        emit changed();
+        return;
     }
     m_settings.remove(key);
     store();
@@ -135,15 +145,18 @@ QVariantMap SettingsStore::contents() const
 void SettingsStore::watch()
 {
     // Editors and QSettings itself replace the file by renaming a new one over it, which ends a watch on the
-    // file: the folder is watched too, and the file is watched again whenever it exists. Before the folder
-    // exists, its parent is watched so that its creation is seen.
+    // file: the folder is watched too, and the file is watched again whenever it exists.
     const QFileInfo file(m_path);
-    const QString folder = file.absolutePath();
+    QString folder = file.absolutePath();
     QStringList paths;
     if (file.exists()) {
         paths << file.absoluteFilePath();
     }
-    paths << (QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
+    // The nearest folder that exists: its change is the first sign of a settings file to come.
+    while (!QFileInfo::exists(folder) && folder != QFileInfo(folder).absolutePath()) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    paths << folder;
     const QStringList watched = m_watcher.files() + m_watcher.directories();
     for (const QString& path : paths) {
         if (!watched.contains(path) && QFileInfo::exists(path)) {

@@ -1,6 +1,7 @@
 #include "platform/linux/GpuProbe.h"
 
 #include "support/OpenWatch.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::fixture;
 using test::OpenWatch;
+using test::ScopedEnv;
 using test::TempTree;
 
 constexpr auto none = std::nullopt;
@@ -35,19 +37,6 @@ std::string i915Fdinfo(int client, std::uint64_t renderNs)
     return "pos:\t0\nflags:\t02100002\ndrm-driver:\ti915\ndrm-client-id:\t" + std::to_string(client) +
            "\ndrm-pdev:\t0000:00:02.0\ndrm-engine-render:\t" + std::to_string(renderNs) + " ns\n";
 }
-
-// Sets an environment variable for the length of a scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) { ::setenv(name, value, 1); }
-    ~ScopedEnv() { ::unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-};
 
 TEST(GpuProbe, ReadsFixtureMachines)
 {

@@ -1,6 +1,9 @@
 #include "presentation/Formatting.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace corvane {
 namespace {
@@ -107,6 +110,48 @@ TEST(Formatting, ByteCounts)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatByteCount(c.bytes, icu::Locale(c.locale)), c.expected) << c.locale << ' ' << c.bytes;
+    }
+}
+
+TEST(Formatting, DigitsOfEveryScriptAndZeroWithoutSpellOutRules)
+{
+    // Han decimal digits are letters to Unicode, yet digits of the figure.
+    EXPECT_EQ(formatCompactMemory(10'484'000, icu::Locale("zh@numbers=hanidec")), "一〇.〇MB");
+    // ICU has no spell-out rules for Bengali: the locale's own zero digit, not the English word.
+    const QString bengali = formatByteCount(0, icu::Locale("bn_BD"));
+    EXPECT_FALSE(bengali.contains("zero")) << bengali.toStdString();
+    EXPECT_TRUE(bengali.contains(QChar(0x09E6))) << bengali.toStdString();
+    EXPECT_EQ(formatPercent(std::numeric_limits<double>::quiet_NaN()), missingValueText);
+    EXPECT_EQ(formatPercent(std::numeric_limits<double>::infinity()), missingValueText);
+}
+
+TEST(Formatting, TheRegionalFormatComesFromTheEnvironment)
+{
+    using test::ScopedEnv;
+    struct Case
+    {
+        const char* lcAll;
+        const char* lcNumeric;
+        const char* lang;
+        const char* expected; // formatCompactMemory(13'250'000'000)
+    };
+    const Case cases[] = {
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", "12,3GB"},       // the number format, not the language
+        {nullptr, nullptr, "fr_FR.UTF-8", "12,3GB"},             // LANG alone
+        {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "12.3GB"}, // LC_ALL over everything
+        {nullptr, "de_DE.UTF-8@euro", nullptr, "12,3GB"},        // codeset and modifier dropped
+        {nullptr, nullptr, "C", "12.3GB"},
+        {nullptr, nullptr, nullptr, "12.3GB"},
+    };
+    for (const auto& c : cases) {
+        // The messages language and LANGUAGE pick the interface language; they never change numbers.
+        const ScopedEnv messages("LC_MESSAGES", "ru_RU.UTF-8");
+        const ScopedEnv language("LANGUAGE", "pl:ru");
+        const ScopedEnv all("LC_ALL", c.lcAll);
+        const ScopedEnv numeric("LC_NUMERIC", c.lcNumeric);
+        const ScopedEnv lang("LANG", c.lang);
+        EXPECT_EQ(formatCompactMemory(13'250'000'000), c.expected)
+            << (c.lcAll ? c.lcAll : "-") << ' ' << (c.lcNumeric ? c.lcNumeric : "-") << ' ' << (c.lang ? c.lang : "-");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/Catalog.h"
 #include "settings/SettingsStore.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,8 @@ TEST(Preferences, ResolvingTheSystemLanguage)
         {"nothing fits: English", {"xx", "tlh"}, "de_DE", "en-DE"},
         {"no preferences: English", {}, "sv_SE", "en-SE"},
         {"no region anywhere", {"ja"}, "ja", "ja"},
+        {"a related language is no match", {"uk-UA"}, "uk_UA", "en-UA"},
+        {"nor is its neighbour", {"ca-ES", "gl"}, "ca_ES", "en-ES"},
     };
     for (const auto& c : cases) {
         const SystemLanguages system{c.preferred, icu::Locale(c.current)};
@@ -147,6 +150,38 @@ TEST(Preferences, ResolvingTheSystemLanguage)
     UErrorCode status = U_ZERO_ERROR;
     EXPECT_EQ(resolved.icu().getKeywordValue<std::string>("calendar", status), "buddhist");
     EXPECT_EQ(resolved.icu().getKeywordValue<std::string>("numbers", status), "thai");
+}
+
+TEST(Preferences, TheSystemsLanguagesComeFromTheEnvironment)
+{
+    using test::ScopedEnv;
+    struct Case
+    {
+        const char* language; // LANGUAGE
+        const char* messages; // LC_MESSAGES
+        const char* lang;     // LANG
+        const char* numeric;  // LC_NUMERIC
+        QStringList preferred;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"fr:en", nullptr, "ja_JP.UTF-8", nullptr, {"fr", "en", "ja-JP"}, "fr-JP"},
+        {"de", nullptr, "en_US.UTF-8", nullptr, {"de", "en-US"}, "de-US"},
+        {nullptr, "pt_BR.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", {"pt-BR"}, "pt-BR"},
+        {"uk:ru", nullptr, "uk_UA.UTF-8", nullptr, {"uk", "ru", "uk-UA"}, "ru-UA"},
+        {"fr", nullptr, "C", nullptr, {}, "en-US-u-va-posix"}, // gettext ignores LANGUAGE under the C locale
+        {nullptr, nullptr, "zh_TW.UTF-8", nullptr, {"zh-TW"}, "zh-Hant-TW"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv all("LC_ALL", nullptr);
+        const ScopedEnv language("LANGUAGE", c.language);
+        const ScopedEnv messages("LC_MESSAGES", c.messages);
+        const ScopedEnv lang("LANG", c.lang);
+        const ScopedEnv numeric("LC_NUMERIC", c.numeric);
+        const SystemLanguages system = SystemLanguages::fromSystem();
+        EXPECT_EQ(system.preferred, c.preferred) << c.lang;
+        EXPECT_EQ(resolveSystemLocale(system).identifier(), c.resolved) << c.lang;
+    }
 }
 
 } // namespace

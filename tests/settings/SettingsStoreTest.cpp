@@ -3,6 +3,7 @@
 #include "settings/BoundSetting.h"
 #include "support/TempTree.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAChange)
                                       "ELF\x02\x01\x01\0\0\0appLanguage=ja\nmenuBarSize=large\n\0\xff\xfe";
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);
     const std::string notUtf8 = "[General]\nappLanguage=\xe9t\xe9\nmenuBarSize=large\n";
-    for (const auto& contents : {binary, notUtf8}) {
+    const std::string brokenSection = "[General\nappLanguage=ja\nmenuBarSize=large\n";
+    for (const auto& contents : {binary, notUtf8, brokenSection}) {
         TempTree tree;
         const auto file = tree.root() / "corvane.conf";
         std::ofstream(file, std::ios::binary) << contents;
@@ -120,6 +122,15 @@ TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAChange)
         EXPECT_FALSE(store.string("menuBarSize"));
         SettingsStore again(store.filePath());
         EXPECT_EQ(again.string("menuBarPosition"), "custom");
+
+        // Once the store has seen its own new file, later changes add to it: nothing else is lost.
+        // (inotify queues the events as the file is written, so they are all there to be handled now.)
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        store.setString("menuBarSize", "small");
+        EXPECT_EQ(store.string("menuBarPosition"), "custom");
+        EXPECT_EQ(SettingsStore(store.filePath()).string("menuBarPosition"), "custom");
     }
 }
 
