@@ -1,0 +1,203 @@
+#include "ContentView.h"
+
+#include "CoreList.h"
+#include "DetailTable.h"
+#include "Formatting.h"
+#include "MetricGraph.h"
+#include "PopupStyle.h"
+#include "model/MemoryMonitor.h"
+#include "model/Observation.h"
+#include "settings/Catalog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QLabel* blockTitle(QWidget* parent)
+{
+    auto* title = new QLabel(parent);
+    title->setFont(popup::captionFont());
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, popup::secondaryText);
+    title->setPalette(palette);
+    return title;
+}
+
+QVBoxLayout* block(QLabel* title, QWidget* content)
+{
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
+    layout->addWidget(content);
+    return layout;
+}
+
+double memoryUsedFraction(const MemoryStats& stats)
+{
+    return stats.total == 0 ? 0.0 : static_cast<double>(stats.usedMemory()) / static_cast<double>(stats.total);
+}
+
+QString percentOrMissing(const std::optional<double>& value)
+{
+    return value ? formatPercent(*value) : missingValueText;
+}
+
+} // namespace
+
+ContentView::ContentView(const MemoryMonitor& monitor, QWidget* parent) : QWidget(parent), m_monitor(monitor)
+{
+    setAutoFillBackground(false);
+    setFixedWidth(popup::width);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(popup::inset, popup::inset, popup::inset, popup::inset);
+    layout->setSpacing(12);
+
+    auto* charts = new QVBoxLayout;
+    charts->setSpacing(10);
+    for (auto& chart : m_charts) {
+        chart = new MetricGraph(this);
+        charts->addWidget(chart);
+    }
+    layout->addLayout(charts);
+
+    auto* line = new QFrame(this);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette linePalette = line->palette();
+    linePalette.setColor(QPalette::Window, popup::divider);
+    line->setPalette(linePalette);
+    layout->addWidget(line);
+
+    m_gpuTitle = blockTitle(this);
+    m_coreTitle = blockTitle(this);
+    m_memoryTitle = blockTitle(this);
+    m_gpuTable = new DetailTable(this);
+    m_memoryTable = new DetailTable(this);
+    m_cores = new CoreList(this);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(24);
+    auto* gpu = block(m_gpuTitle, m_gpuTable);
+    gpu->addStretch();
+    middle->addLayout(gpu);
+    auto* cores = block(m_coreTitle, m_cores);
+    cores->addStretch();
+    middle->addLayout(cores, 1);
+    layout->addLayout(middle);
+    layout->addLayout(block(m_memoryTitle, m_memoryTable));
+
+    setLocale(m_locale);
+}
+
+void ContentView::setClock(std::function<double()> now)
+{
+    for (auto* chart : m_charts) {
+        chart->setClock(now);
+    }
+}
+
+void ContentView::setLocale(const Locale& locale)
+{
+    m_locale = locale;
+    for (QLabel* title : {m_gpuTitle, m_coreTitle, m_memoryTitle}) {
+        title->setFont(popup::captionFont(locale));
+    }
+    for (auto* chart : m_charts) {
+        chart->setLocale(locale);
+    }
+    m_gpuTable->setLocale(locale);
+    m_memoryTable->setLocale(locale);
+    m_cores->setLocale(locale);
+    retitle();
+    refresh();
+}
+
+void ContentView::retitle()
+{
+    m_gpuTitle->setText(localizedString(QStringLiteral("GPU詳細"), m_locale));
+    m_coreTitle->setText(localizedString(QStringLiteral("CPUコア別"), m_locale));
+    m_memoryTitle->setText(localizedString(QStringLiteral("メモリ詳細"), m_locale));
+}
+
+void ContentView::refresh()
+{
+    ++m_refreshes;
+    m_refreshQueued = false;
+    withObservationTracking(
+        [this] {
+            const auto& history = m_monitor.history();
+            const MemoryStats stats = m_monitor.stats(); // read once: the charts and the table show one reading
+            const double cpu = m_monitor.cpuUsage();
+            const auto gpu = m_monitor.gpuUsage();
+            const GPUBreakdown breakdown = m_monitor.gpuBreakdown();
+            const ThermalState thermal = m_monitor.thermalState();
+            const double memory = memoryUsedFraction(stats);
+
+            const auto title = [this](const char* key) { return localizedString(QString::fromUtf8(key), m_locale); };
+            m_charts[0]->setData({title("メモリ"), history, memory, formatLocalizedPercent(memory),
+                                  [](const MetricSample& s) { return std::optional(s.memory); }});
+            m_charts[1]->setData({title("CPU"), history, cpu, formatLocalizedPercent(cpu),
+                                  [](const MetricSample& s) { return std::optional(s.cpu); }});
+            m_charts[2]->setData({title("GPU"), history, gpu, gpu ? formatLocalizedPercent(*gpu) : missingValueText,
+                                  [](const MetricSample& s) { return s.gpu; }});
+            m_charts[3]->setData({title("温度"), history, thermalLevel(thermal),
+                                  localizedString(thermalLabelKey(thermal), m_locale),
+                                  [](const MetricSample& s) { return std::optional(s.thermal); }, true});
+
+            m_gpuTable->setRows({{QStringLiteral("Device"), percentOrMissing(breakdown.device)},
+                                 {QStringLiteral("Renderer"), percentOrMissing(breakdown.renderer)},
+                                 {QStringLiteral("Tiler"), percentOrMissing(breakdown.tiler)}});
+            m_cores->setUsage(m_monitor.coreUsage());
+            m_memoryTable->setRows({
+                {title("搭載メモリ"), formatByteCount(stats.total)},
+                {title("使用中"), formatByteCount(stats.usedMemory())},
+                {title("空き"), formatByteCount(stats.free)},
+                {title("アクティブ"), formatByteCount(stats.active)},
+                {QStringLiteral("Wired"), formatByteCount(stats.wired)},
+                {title("圧縮"), formatByteCount(stats.compressed)},
+                {title("非アクティブ"), formatByteCount(stats.inactive)},
+            });
+        },
+        this, [this] { scheduleRefresh(); });
+}
+
+void ContentView::scheduleRefresh()
+{
+    // Called just before a property changes: refresh once the change is stored, and only if anyone sees it.
+    // Hidden, the view is simply not refreshed (and not re-armed) until it is shown again.
+    if (m_refreshQueued || !isVisible()) {
+        return;
+    }
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshQueued && isVisible()) {
+                refresh();
+            }
+            m_refreshQueued = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void ContentView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), popup::background);
+}
+
+} // namespace corvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Formatting.h"
+#include "settings/Locale.h"
+#include "settings/Preferences.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <unicode/locid.h>
+
+namespace corvane {
+
+class MemoryMonitor;
+
+// Thin space, slash, thin space: between memory in use and installed memory.
+inline const QString usedSeparator = QStringLiteral("\u2009/\u2009");
+
+// The label's texts, built anew from the monitor for every rendering.
+struct MenuBarContent
+{
+    QString used;       // "12.3GB / 16GB"
+    QString usedWidest; // "88.8GB / 16GB": the least room the memory figure takes
+    QString cpu;        // "37%"
+    QString gpu;        // "5%", or "–" without a GPU reading
+    QString thermal;    // catalog key of the thermal word
+    MenuBarSize size = MenuBarSize::medium;
+};
+
+// Reads stats, cpuUsage, gpuUsage and thermalState of the monitor, and nothing else.
+MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size,
+                                  const icu::Locale& numbers = systemNumberLocale());
+
+// To the nearest half point, halves away from zero.
+double halfPointRound(double value);
+
+// Font size and spacings of one label size, in logical pixels.
+struct LabelMetrics
+{
+    double fontSize;
+    double groupSpacing;   // between the four groups
+    double usedSpacing;    // "使用中" to its value
+    double loadSpacing;    // "CPU" / "GPU" to their values
+    double thermalSpacing; // "温度" to its value
+    double height;
+};
+LabelMetrics labelMetrics(MenuBarSize size);
+
+struct LabelStyle
+{
+    // Device pixels per logical pixel; the primary screen's ratio when absent, 2 without a screen.
+    std::optional<double> scale;
+    // The one colour of the label: an alpha mask in this colour. Black is the "template" form that the
+    // panel item tints to suit the panel.
+    QColor color = Qt::black;
+    // The system UI font when absent; its size is set from the label size.
+    std::optional<QFont> font;
+};
+
+// The label's font: the given one or the system UI font, suited to the locale's script, at the size's font size.
+QFont labelFont(MenuBarSize size, const Locale& locale = {}, const std::optional<QFont>& base = std::nullopt);
+
+// The label's natural width in logical pixels: four groups of a label, a spacing and a value slot.
+double statusLabelWidth(const MenuBarContent& content, const Locale& locale, const QFont& font);
+
+// The label as an image with a transparent background: its natural size in logical pixels, at the style's
+// scale. Texts are looked up in the catalog for `locale`; numbers are written in the user's regional format.
+QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size,
+                         const LabelStyle& style = {});
+
+} // namespace corvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPointF>
+#include <QStaticText>
+#include <QString>
+#include <optional>
+
+class QPainter;
+
+namespace corvane {
+
+// Text whose digits all take the same width, whatever the font: each digit is drawn centred in a cell as wide
+// as the font's widest digit, so figures don't shift as they change. Other characters keep their own widths.
+// Keep one per font: it remembers the texts it has laid out.
+class TabularText
+{
+public:
+    // `keepLayouts`: remember laid-out texts, for a TabularText that lives as long as its widget.
+    explicit TabularText(const QFont& font, bool keepLayouts = false);
+
+    [[nodiscard]] qreal width(const QString& text) const;
+    // Draws `text` with its left end at x and its baseline at y.
+    void draw(QPainter& painter, QPointF baseline, const QString& text) const;
+
+    [[nodiscard]] const QFont& font() const { return m_font; }
+    [[nodiscard]] const QFontMetricsF& metrics() const { return m_metrics; }
+    [[nodiscard]] qreal digitWidth() const { return m_digitWidth; }
+
+private:
+    // Texts laid out once and drawn many times: core numbers, percentages, table labels. Kept small. Absent
+    // for a text that needs a fallback font, whose own baseline a static layout would not line up.
+    const QStaticText* laidOut(const QString& text) const;
+
+    QFont m_font;
+    mutable QHash<QString, std::optional<QStaticText>> m_laidOut;
+    QFontMetricsF m_metrics;
+    qreal m_digitWidth = 0;
+    // The font's own digits are all equally wide (most UI fonts): text is measured and drawn in one piece.
+    bool m_tabularFont = true;
+    bool m_keepLayouts = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,189 @@
+#include "presentation/ContentView.h"
+#include "presentation/CoreList.h"
+#include "presentation/DetailTable.h"
+#include "presentation/MetricGraph.h"
+#include "presentation/PopupRoot.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsStore.h"
+#include "support/MonitorHarness.h"
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+constexpr std::uint64_t GiB = 1ull << 30;
+
+struct Popup
+{
+    test::ScopedEnv numbers{"LC_ALL", "en_US.UTF-8"};
+    test::TempTree tree;
+    SettingsStore settings{QString::fromStdString((tree.root() / "corvane.conf").string())};
+    test::MonitorHarness h;
+
+    // Two cycles, so that the loads are set: `cpu` of each core's ticks busy, 8 GiB of 16 in use.
+    void sample(double cpu, std::size_t cores, std::optional<double> gpu, ThermalState thermal = ThermalState::nominal)
+    {
+        h.sources.memory = MemoryStats{16 * GiB, 4 * GiB, 6 * GiB, 4 * GiB, 1 * GiB, 1 * GiB};
+        h.sources.cpu = CPUTicks{0, 0};
+        h.sources.cores = std::vector<CPUTicks>(cores, CPUTicks{0, 0});
+        h.sources.gpu = {gpu, std::nullopt, std::nullopt};
+        h.sources.thermal = thermal;
+        h.cycle();
+        const auto busy = static_cast<std::uint64_t>(cpu * 1000);
+        h.sources.cpu = CPUTicks{busy, 1000};
+        h.sources.cores = std::vector<CPUTicks>(cores, CPUTicks{busy, 1000});
+        h.cycle();
+    }
+};
+
+std::vector<QString> labels(const DetailTable& table)
+{
+    std::vector<QString> result;
+    for (const auto& row : table.rows()) {
+        result.push_back(row.first);
+    }
+    return result;
+}
+
+TEST(Popup, ThreeHundredTwentyWideInEveryLanguage)
+{
+    Popup p;
+    p.sample(1.0, 64, 1.0, ThermalState::critical);
+    for (const auto& choice : languageChoices) {
+        p.settings.setString(appLanguageKey, choice.id);
+        PopupRoot root(p.h.monitor, p.settings);
+        root.layout()->activate();
+        root.resize(root.sizeHint());
+        EXPECT_EQ(root.content()->width(), 320) << choice.id;
+        EXPECT_LE(root.content()->layout()->minimumSize().width(), 320) << choice.id << ": the content fits";
+        EXPECT_EQ(root.content()->locale().identifier(), choice.id);
+    }
+}
+
+TEST(Popup, MemoryRowsInOrder)
+{
+    Popup p;
+    p.sample(0.5, 2, std::nullopt);
+    p.settings.setString(appLanguageKey, "ja");
+    PopupRoot root(p.h.monitor, p.settings);
+    const DetailTable& memory = *root.content()->memoryTable();
+    EXPECT_EQ(labels(memory),
+              (std::vector<QString>{"搭載メモリ", "使用中", "空き", "アクティブ", "Wired", "圧縮", "非アクティブ"}));
+    EXPECT_EQ(memory.rows()[0].second, "16 GB");
+    EXPECT_EQ(memory.rows()[1].second, "8 GB") << "in use = active + wired + compressed";
+    EXPECT_EQ(labels(*root.content()->gpuTable()), (std::vector<QString>{"Device", "Renderer", "Tiler"}));
+    EXPECT_EQ(root.content()->gpuTable()->rows()[0].second, QString("\u2013")) << "no GPU reading";
+    // The memory chart's header: 8 of 16 GiB.
+    EXPECT_EQ(root.content()->charts()[0]->data().label, "50%");
+}
+
+TEST(Popup, HalfPercentsRoundTwoWays)
+{
+    // CPU loads come rounded to hundredths; a GPU figure of exactly 12.5 % shows both roundings.
+    Popup p;
+    p.sample(0.5, 2, 0.125);
+    PopupRoot root(p.h.monitor, p.settings);
+    ContentView& content = *root.content();
+    EXPECT_EQ(content.charts()[2]->data().label, "12%") << "chart headers round half to even";
+    EXPECT_EQ(content.gpuTable()->rows()[0].second, "13%") << "the tables round half away from zero";
+    CoreList cores;
+    cores.setUsage({0.125});
+    EXPECT_EQ(cores.percentText(0), "13%") << "so does the core grid";
+    EXPECT_EQ(levelColor(content.charts()[2]->data().current), levelColor(0.1));
+}
+
+TEST(Popup, ChartsFollowTheMonitor)
+{
+    Popup p;
+    p.sample(0.3, 2, std::nullopt, ThermalState::serious);
+    PopupRoot root(p.h.monitor, p.settings);
+    const auto& charts = root.content()->charts();
+    EXPECT_FALSE(charts[2]->data().current) << "no GPU reading: gray";
+    EXPECT_EQ(charts[2]->data().label, QString("\u2013"));
+    EXPECT_EQ(charts[3]->data().current, 0.75);
+    EXPECT_TRUE(charts[3]->data().stepped);
+    EXPECT_FALSE(charts[1]->data().stepped);
+    EXPECT_EQ(charts[0]->data().history.size(), p.h.monitor.history().size());
+}
+
+TEST(Popup, CoreGrid)
+{
+    CoreList cores;
+    cores.resize(140, 200);
+    cores.setUsage({0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8});
+    EXPECT_EQ(cores.rowCount(), 4);
+    EXPECT_EQ(cores.cellRect(0).top(), cores.cellRect(1).top()) << "cores 1 and 2 share the first row";
+    EXPECT_LT(cores.cellRect(0).left(), cores.cellRect(1).left());
+    EXPECT_EQ(cores.cellRect(6).top(), cores.cellRect(7).top());
+    EXPECT_GT(cores.cellRect(6).top(), cores.cellRect(4).top());
+    EXPECT_EQ(cores.numberText(0), "1");
+    EXPECT_EQ(cores.numberText(7), "8");
+    const int fourRows = cores.sizeHint().height();
+
+    cores.setUsage({0.5, 0.5, 0.5});
+    EXPECT_EQ(cores.rowCount(), 2);
+    cores.setUsage({});
+    EXPECT_EQ(cores.rowCount(), 0);
+    EXPECT_EQ(cores.sizeHint().height(), 0) << "an empty grid";
+    EXPECT_GT(fourRows, 0);
+}
+
+TEST(Popup, ReLocalizesAtOnce)
+{
+    Popup p;
+    p.sample(0.5, 2, 0.2);
+    p.settings.setString(appLanguageKey, "ja");
+    PopupRoot root(p.h.monitor, p.settings);
+    EXPECT_EQ(labels(*root.content()->memoryTable())[0], "搭載メモリ");
+    p.settings.setString(appLanguageKey, "de");
+    EXPECT_EQ(root.content()->locale().identifier(), "de");
+    EXPECT_EQ(labels(*root.content()->memoryTable())[0], "Installierter Speicher");
+    EXPECT_EQ(root.content()->charts()[3]->data().label, "Normal");
+    EXPECT_EQ(root.content()->gpuTable()->rows()[0].second, "20%") << "numbers don't follow the language";
+}
+
+TEST(Popup, RedrawsWhileShownAndRestsWhileHidden)
+{
+    Popup p;
+    p.sample(0.5, 2, 0.2);
+    ContentView content(p.h.monitor);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    };
+    content.refresh();
+    int refreshes = content.refreshCount();
+
+    // Hidden: changes cost nothing.
+    p.sample(0.9, 2, 0.6);
+    p.sample(0.1, 2, 0.3);
+    settle();
+    EXPECT_EQ(content.refreshCount(), refreshes);
+
+    content.show();
+    settle();
+    EXPECT_EQ(content.refreshCount(), refreshes + 1) << "shown: filled at once";
+    refreshes = content.refreshCount();
+
+    // A cycle that changes several properties redraws once.
+    p.sample(0.7, 2, 0.9, ThermalState::fair);
+    settle();
+    EXPECT_GE(content.refreshCount(), refreshes + 1);
+    EXPECT_LE(content.refreshCount(), refreshes + 2) << "one per armed change, not one per property";
+    EXPECT_EQ(content.gpuTable()->rows()[0].second, "90%");
+
+    content.hide();
+    refreshes = content.refreshCount();
+    p.sample(0.2, 2, 0.1);
+    settle();
+    EXPECT_EQ(content.refreshCount(), refreshes);
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,193 @@
+#include "presentation/StatusImage.h"
+
+#include "model/Observation.h"
+#include "presentation/TabularText.h"
+#include "support/MonitorHarness.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace corvane {
+namespace {
+
+using Property = MemoryMonitor::Property;
+constexpr std::uint64_t GiB = 1ull << 30;
+
+// A monitor whose readings the test sets: memory in use out of 16 GiB, CPU and GPU load, thermal state.
+struct LabelMonitor
+{
+    test::MonitorHarness h;
+
+    void set(std::uint64_t used, double cpu, std::optional<double> gpu, ThermalState thermal)
+    {
+        // used = active here; the other figures make up the rest of the total.
+        h.sources.memory = MemoryStats{16 * GiB, 16 * GiB - used, used, 0, 0, 0};
+        // Two readings 1000 ticks apart, `cpu` of them busy.
+        h.sources.cpu = CPUTicks{0, 0};
+        h.sources.cores = std::vector<CPUTicks>{};
+        h.sources.gpu = {gpu, std::nullopt, std::nullopt};
+        h.sources.thermal = thermal;
+        h.cycle();
+        h.sources.cpu = CPUTicks{static_cast<std::uint64_t>(cpu * 1000), 1000};
+        h.cycle();
+    }
+};
+
+const Locale ja = Locale::fromIdentifier("ja");
+const Locale en = Locale::fromIdentifier("en");
+
+double logicalWidth(const QImage& image)
+{
+    return image.width() / image.devicePixelRatio();
+}
+
+TEST(StatusImage, ContentFromTheMonitor)
+{
+    LabelMonitor m;
+    m.set(13'250'000'000, 0.374, std::nullopt, ThermalState::serious);
+    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::large, icu::Locale("en_US"));
+    EXPECT_EQ(content.used, QString("12.3GB\u2009/\u200916GB"));
+    EXPECT_EQ(content.usedWidest, QString("88.8GB\u2009/\u200916GB"));
+    EXPECT_EQ(content.cpu, "37%");
+    EXPECT_EQ(content.gpu, QString("\u2013")) << "no GPU reading";
+    EXPECT_EQ(content.thermal, "高");
+    EXPECT_EQ(content.size, MenuBarSize::large);
+
+    m.set(900ull << 20, 0, 0.05, ThermalState::nominal);
+    EXPECT_TRUE(makeMenuBarContent(m.h.monitor, MenuBarSize::medium, icu::Locale("en_US")).used.startsWith("900MB"));
+    EXPECT_EQ(makeMenuBarContent(m.h.monitor, MenuBarSize::medium).gpu, "5%");
+}
+
+TEST(StatusImage, ReadsExactlyTheFourPropertiesItShows)
+{
+    LabelMonitor m;
+    m.set(GiB, 0.5, 0.1, ThermalState::fair);
+    const auto tracked =
+        withObservationTracking([&] { renderStatusImage(m.h.monitor, en, MenuBarSize::medium); }, nullptr, [] {});
+    std::set<int> read;
+    for (const auto& t : tracked) {
+        read.insert(t.property);
+    }
+    EXPECT_EQ(read, (std::set<int>{static_cast<int>(Property::stats), static_cast<int>(Property::cpuUsage),
+                                   static_cast<int>(Property::gpuUsage), static_cast<int>(Property::thermalState)}));
+}
+
+TEST(StatusImage, SizesHeightsAndScale)
+{
+    struct Case
+    {
+        MenuBarSize size;
+        LabelMetrics metrics;
+    };
+    const Case cases[] = {
+        {MenuBarSize::small, {11, 5, 1, 0, 1.5, 15}},
+        {MenuBarSize::medium, {13, 6, 1, 0, 2, 18}},
+        {MenuBarSize::large, {15, 7, 1, 0, 2.5, 21}},
+    };
+    LabelMonitor m;
+    m.set(8 * GiB, 0.2, 0.3, ThermalState::nominal);
+    for (const auto& c : cases) {
+        const LabelMetrics metrics = labelMetrics(c.size);
+        EXPECT_EQ(metrics.fontSize, c.metrics.fontSize);
+        EXPECT_EQ(metrics.groupSpacing, c.metrics.groupSpacing);
+        EXPECT_EQ(metrics.usedSpacing, c.metrics.usedSpacing);
+        EXPECT_EQ(metrics.loadSpacing, 0) << "CPU and GPU touch their values";
+        EXPECT_EQ(metrics.thermalSpacing, c.metrics.thermalSpacing);
+        EXPECT_EQ(metrics.height, c.metrics.height);
+        for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+            const QImage image =
+                renderStatusImage(m.h.monitor, en, c.size, {.scale = scale, .color = Qt::black, .font = {}});
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.devicePixelRatio(), scale);
+            EXPECT_EQ(image.height(), static_cast<int>(std::ceil(c.metrics.height * scale)));
+            EXPECT_GT(logicalWidth(image), 100);
+        }
+    }
+    // Without a scale, the primary screen's.
+    const QImage image = renderStatusImage(m.h.monitor, en, MenuBarSize::medium);
+    EXPECT_EQ(image.devicePixelRatio(), QGuiApplication::primaryScreen()->devicePixelRatio());
+}
+
+TEST(StatusImage, HalfPointRound)
+{
+    const std::pair<double, double> cases[] = {{0.0, 0.0},  {0.24, 0.0},  {0.25, 0.5},  {0.846, 1.0}, {1.25, 1.5},
+                                               {1.73, 1.5}, {5.077, 5.0}, {6.923, 7.0}, {-0.25, -0.5}};
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(halfPointRound(value), expected) << value;
+    }
+}
+
+TEST(StatusImage, SlotsKeepTheLabelSteady)
+{
+    LabelMonitor m;
+    for (const auto size : allMenuBarSizes) {
+        const LabelStyle style{.scale = 2.0, .color = Qt::black, .font = {}};
+        const auto widthWith = [&](double cpu, std::optional<double> gpu, ThermalState thermal, const Locale& locale) {
+            m.set(4 * GiB, cpu, gpu, thermal);
+            return logicalWidth(renderStatusImage(m.h.monitor, locale, size, style));
+        };
+        const double zero = widthWith(0.0, 0.0, ThermalState::nominal, ja);
+        EXPECT_EQ(widthWith(0.88, 0.88, ThermalState::nominal, ja), zero) << "0% and 88% take the same room";
+        EXPECT_EQ(widthWith(0.05, std::nullopt, ThermalState::nominal, ja), zero) << "\"–\" keeps the GPU slot";
+
+        // 100% is one digit wider than its "88%" slot.
+        const double digit = TabularText(labelFont(size, ja)).digitWidth();
+        EXPECT_NEAR(widthWith(1.0, 0.0, ThermalState::nominal, ja) - zero, digit, 0.5 + 1e-9);
+
+        // やや高 is wider than 正常, its slot's placeholder: the label grows.
+        EXPECT_GT(widthWith(0.0, 0.0, ThermalState::fair, ja), zero + 1);
+        // An unknown state shows "–", inside the 正常 slot.
+        EXPECT_EQ(widthWith(0.0, 0.0, static_cast<ThermalState>(9), ja), zero);
+    }
+}
+
+TEST(StatusImage, OneColourWithAlphaOnly)
+{
+    LabelMonitor m;
+    m.set(12 * GiB, 0.37, 0.05, ThermalState::critical);
+    for (const QColor colour : {QColor(Qt::black), QColor(Qt::white), QColor(0x33, 0x99, 0xff)}) {
+        const QImage image =
+            renderStatusImage(m.h.monitor, ja, MenuBarSize::medium, {.scale = 2.0, .color = colour, .font = {}});
+        int opaque = 0;
+        int transparent = 0;
+        int other = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = qUnpremultiply(image.pixel(x, y));
+                const int alpha = qAlpha(pixel);
+                if (alpha == 0) {
+                    ++transparent;
+                    continue;
+                }
+                opaque += alpha == 255;
+                // Within rounding of premultiplication, every drawn pixel is the one colour.
+                if (std::abs(qRed(pixel) - colour.red()) > 2 + 255 / alpha ||
+                    std::abs(qGreen(pixel) - colour.green()) > 2 + 255 / alpha ||
+                    std::abs(qBlue(pixel) - colour.blue()) > 2 + 255 / alpha) {
+                    ++other;
+                }
+            }
+        }
+        EXPECT_GT(opaque, 50) << "the texts are drawn";
+        EXPECT_GT(transparent, opaque) << "the background stays transparent";
+        EXPECT_EQ(other, 0) << colour.name().toStdString();
+    }
+}
+
+TEST(StatusImage, TheInterfaceLanguageChangesTheWordsNotTheNumbers)
+{
+    LabelMonitor m;
+    m.set(13'250'000'000, 0.37, 0.05, ThermalState::nominal);
+    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, icu::Locale("de_DE"));
+    EXPECT_EQ(content.used, QString("12,3GB\u2009/\u200916GB")) << "the regional format writes the numbers";
+    const QFont font = labelFont(MenuBarSize::medium);
+    EXPECT_NE(statusLabelWidth(content, ja, font), statusLabelWidth(content, Locale::fromIdentifier("de"), font));
+    // Japanese texts get a font that has Japanese glyphs, not a mismatched fallback.
+    const QFont japanese = labelFont(MenuBarSize::medium, ja);
+    EXPECT_TRUE(QFontMetricsF(japanese).inFont(QChar(0x4F7F))) << japanese.families().join(",").toStdString();
+}
+
+} // namespace
+} // namespace corvane
