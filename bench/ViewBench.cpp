@@ -101,6 +101,7 @@ void popupRepaint(benchmark::State& state, bool refresh)
     Machine machine;
     ContentView content(machine.monitor);
     content.setLocale(Locale::fromIdentifier("en"));
+    content.refresh();
     content.layout()->activate();
     content.resize(content.sizeHint());
     QImage image(content.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -121,6 +122,7 @@ void popupPart(benchmark::State& state, int part)
     Machine machine;
     ContentView content(machine.monitor);
     content.setLocale(Locale::fromIdentifier("en"));
+    content.refresh();
     content.layout()->activate();
     content.resize(content.sizeHint());
     QWidget* widget = part < 4    ? static_cast<QWidget*>(content.charts()[static_cast<std::size_t>(part)])

@@ -38,11 +38,10 @@ bool wantsSnapshot(int argc, char* argv[])
 
 int runApplication(int argc, char* argv[])
 {
-    // The snapshot draws images, which needs a GUI application, but not a display: without one it draws
-    // off screen.
+    // The snapshot draws images, which needs a GUI application but no screen (its scale is fixed): it always
+    // draws off screen, so that a DISPLAY that leads nowhere (ssh, sudo, containers) can't stop it.
     const bool snapshot = wantsSnapshot(argc, argv);
-    if (snapshot && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     std::unique_ptr<QCoreApplication> app =
@@ -74,6 +73,11 @@ int runApplication(int argc, char* argv[])
 
     if (parser.isSet(snapshotOption)) {
         const QString folder = QDir(parser.value(snapshotOption)).absolutePath();
+        QString error;
+        if (!prepareSnapshotFolder(folder, error)) {
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
+            return 1;
+        }
         SettingsStore settings;
         int status = 0;
         QTimer::singleShot(kSnapshotDelayMs, app.get(), [&] {

@@ -9,6 +9,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLayout>
@@ -37,8 +39,15 @@ bool writeFile(const QString& path, const QByteArray& data, QString& error)
 
 bool writeImage(const QString& path, const QImage& image, QString& error)
 {
-    if (image.isNull() || !image.save(path, "PNG")) {
-        error = QStringLiteral("can't write %1").arg(path);
+    if (image.isNull()) {
+        error = QStringLiteral("nothing was drawn for %1").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+        error = QStringLiteral("can't write %1: %2").arg(path, reason);
         return false;
     }
     return true;
@@ -89,13 +98,26 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
     };
 }
 
-bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const QString& folder, QString& error)
+bool prepareSnapshotFolder(const QString& folder, QString& error)
 {
-    QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("."))) {
+    if (!QDir().mkpath(folder)) {
         error = QStringLiteral("can't create the folder %1").arg(folder);
         return false;
     }
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) {
+        error = QStringLiteral("can't write into the folder %1").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const QString& folder, QString& error)
+{
+    if (!prepareSnapshotFolder(folder, error)) {
+        return false;
+    }
+    const QDir dir(folder);
     const Locale locale = interfaceLocale(settings);
     const std::pair<const char*, MenuBarSize> sizes[] = {
         {"label-small.png", MenuBarSize::small},
@@ -111,7 +133,7 @@ bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const 
     }
 
     PopupRoot popup(monitor, settings);
-    popup.content()->refresh();
+    popup.content()->refresh(); // never shown: filled in by hand
     popup.layout()->activate();
     popup.resize(popup.sizeHint());
     QImage image(popup.size() * kScale, QImage::Format_ARGB32_Premultiplied);

@@ -117,7 +117,10 @@ void ContentView::setLocale(const Locale& locale)
     m_memoryTable->setLocale(locale);
     m_cores->setLocale(locale);
     retitle();
-    refresh();
+    // Hidden, the figures are filled in when it is next shown.
+    if (isVisible()) {
+        refresh();
+    }
 }
 
 void ContentView::retitle()

@@ -7,44 +7,67 @@ namespace corvane {
 
 namespace {
 
-std::optional<QFontDatabase::WritingSystem> cjkWritingSystem(const Locale& locale)
+struct CjkScript
+{
+    QFontDatabase::WritingSystem writingSystem;
+    // How font families name their regional variant: Noto Sans CJK JP, Source Han Sans KR…
+    const char16_t* regionalSuffix;
+};
+
+std::optional<CjkScript> cjkScript(const Locale& locale)
 {
     const QString language = locale.language();
     if (language == u"ja") {
-        return QFontDatabase::Japanese;
+        return CjkScript{QFontDatabase::Japanese, u"JP"};
     }
     if (language == u"ko") {
-        return QFontDatabase::Korean;
+        return CjkScript{QFontDatabase::Korean, u"KR"};
     }
     if (language == u"zh") {
         const QString script = locale.script();
         const QString region = locale.region();
-        const bool traditional =
-            script == u"Hant" || (script.isEmpty() && (region == u"TW" || region == u"HK" || region == u"MO"));
-        return traditional ? QFontDatabase::TraditionalChinese : QFontDatabase::SimplifiedChinese;
+        if (region == u"HK" || region == u"MO") {
+            return CjkScript{QFontDatabase::TraditionalChinese, u"HK"};
+        }
+        if (script == u"Hant" || (script.isEmpty() && region == u"TW")) {
+            return CjkScript{QFontDatabase::TraditionalChinese, u"TC"};
+        }
+        return CjkScript{QFontDatabase::SimplifiedChinese, u"SC"};
     }
     return std::nullopt;
+}
+
+bool isSans(const QString& family)
+{
+    return (family.contains(u"Sans") || family.contains(u"Gothic") || family.contains(u"Hei")) &&
+           !family.contains(u"Mono") && !QFontDatabase::isFixedPitch(family);
 }
 
 } // namespace
 
 QFont fontForLocale(QFont base, const Locale& locale)
 {
-    const auto writingSystem = cjkWritingSystem(locale);
-    if (!writingSystem) {
+    const auto script = cjkScript(locale);
+    if (!script) {
         return base;
     }
-    const QStringList families = QFontDatabase::families(*writingSystem);
+    const QStringList families = QFontDatabase::families(script->writingSystem);
     if (families.contains(base.family())) {
         return base;
     }
-    // A sans-serif family made for that writing system, as desktops configure for it.
+    // Families of every CJK variant claim every CJK script, but draw some characters in their own region's
+    // forms: prefer the sans-serif family of the locale's own variant, then any sans-serif one.
+    const QString suffix = QString::fromUtf16(script->regionalSuffix);
     QString chosen;
     for (const QString& family : families) {
-        const bool sans = family.contains(u"Sans") || family.contains(u"Gothic") || family.contains(u"Hei");
-        if (sans && !family.contains(u"Mono") && !QFontDatabase::isFixedPitch(family)) {
+        if (isSans(family) && (family.endsWith(u' ' + suffix) || family.contains(u' ' + suffix + u' '))) {
             chosen = family;
             break;
+        }
+    }
+    for (const QString& family : families) {
+        if (chosen.isEmpty() && isSans(family)) {
+            chosen = family;
         }
     }
     if (chosen.isEmpty() && !families.isEmpty()) {

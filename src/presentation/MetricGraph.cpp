@@ -4,7 +4,6 @@
 #include "TabularText.h"
 
 #include <QDateTime>
-#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -213,7 +212,8 @@ void MetricGraph::paintEvent(QPaintEvent*)
     painter.setPen(popup::primaryText);
     text.draw(painter, {width() - labelWidth, baseline}, m_data.label);
 
-    // Plot: the rounded background, then the area and the line, clipped to it.
+    // Plot: the rounded background, then the area and the line, clipped to the plot's rectangle (a rectangle
+    // clips at a fraction of the cost of the rounded shape).
     const QRectF plot = plotRect();
     QPainterPath background;
     background.addRoundedRect(plot, 6, 6);
@@ -234,26 +234,19 @@ void MetricGraph::paintEvent(QPaintEvent*)
     area.closeSubpath();
 
     const QColor colour = levelColor(m_data.current);
-    QColor top = colour;
-    top.setAlphaF(0.25f);
-    QColor bottom = colour;
-    bottom.setAlphaF(0.12f);
-    QLinearGradient gradient(plot.topLeft(), plot.bottomLeft());
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    painter.fillPath(area, gradient);
-    const bool dense =
-        !m_data.stepped && points.size() > 2 &&
-        (points.back().x() - points.front().x()) / static_cast<double>(points.size() - 1) < kCurveMinimumSpan;
-    if (dense) {
-        // Drawn as lines between the points (see monotonePath): fill the line's outline directly.
+    QColor area25 = colour;
+    area25.setAlphaF(0.25f);
+    painter.fillPath(area, area25);
+
+    // The line's outline, filled: the same segments as the area's edge (curves flattened), at a fraction of
+    // the cost of QPainter's general stroker, which matters for five minutes of samples at every refresh.
+    const QList<QPolygonF> flattened = line.toSubpathPolygons();
+    if (!flattened.isEmpty() && flattened.front().size() >= 2) {
+        const QPolygonF& polyline = flattened.front();
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        painter.drawPolygon(lineBand(points, kLineWidth), Qt::WindingFill);
-    } else {
-        painter.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(line);
+        painter.drawPolygon(lineBand(std::vector<QPointF>(polyline.begin(), polyline.end()), kLineWidth),
+                            Qt::WindingFill);
     }
 }
 

@@ -57,7 +57,11 @@ const QStaticText* TabularText::laidOut(const QString& text) const
             m_laidOut.clear(); // figures that keep changing (byte counts) must not pile up
         }
         std::optional<QStaticText> staticText;
-        if (std::ranges::all_of(text, [this](QChar c) { return m_metrics.inFont(c); })) {
+        // Whether the font itself has every glyph: without merging, fallback fonts don't count.
+        QFont own = m_font;
+        own.setStyleStrategy(QFont::StyleStrategy(own.styleStrategy() | QFont::NoFontMerging));
+        const QFontMetricsF ownMetrics(own);
+        if (std::ranges::all_of(text, [&](QChar c) { return ownMetrics.inFont(c); })) {
             staticText.emplace(text);
             staticText->setTextFormat(Qt::PlainText);
             staticText->setPerformanceHint(QStaticText::AggressiveCaching);

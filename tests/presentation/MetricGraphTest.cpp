@@ -95,6 +95,11 @@ TEST(MetricGraph, TheCurveNeverOvershoots)
             }
         }
     }
+    // And it is a curve, not the chords: flat at both ends of the jump from 40 to 0.
+    const auto at = along(path);
+    const auto near12 = std::min_element(
+        at.begin(), at.end(), [](QPointF a, QPointF b) { return std::abs(a.x() - 12) < std::abs(b.x() - 12); });
+    EXPECT_GT(near12->y(), 32 + 2) << "the chord would be at 32";
     EXPECT_TRUE(monotonePath({}).isEmpty());
     EXPECT_EQ(monotonePath({{5, 5}}).currentPosition(), QPointF(5, 5));
 }

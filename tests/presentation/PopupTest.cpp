@@ -57,6 +57,7 @@ TEST(Popup, ThreeHundredTwentyWideInEveryLanguage)
     for (const auto& choice : languageChoices) {
         p.settings.setString(appLanguageKey, choice.id);
         PopupRoot root(p.h.monitor, p.settings);
+        root.show();
         root.layout()->activate();
         root.resize(root.sizeHint());
         EXPECT_EQ(root.content()->width(), 320) << choice.id;
@@ -71,6 +72,7 @@ TEST(Popup, MemoryRowsInOrder)
     p.sample(0.5, 2, std::nullopt);
     p.settings.setString(appLanguageKey, "ja");
     PopupRoot root(p.h.monitor, p.settings);
+    root.show();
     const DetailTable& memory = *root.content()->memoryTable();
     EXPECT_EQ(labels(memory),
               (std::vector<QString>{"搭載メモリ", "使用中", "空き", "アクティブ", "Wired", "圧縮", "非アクティブ"}));
@@ -88,6 +90,7 @@ TEST(Popup, HalfPercentsRoundTwoWays)
     Popup p;
     p.sample(0.5, 2, 0.125);
     PopupRoot root(p.h.monitor, p.settings);
+    root.show();
     ContentView& content = *root.content();
     EXPECT_EQ(content.charts()[2]->data().label, "12%") << "chart headers round half to even";
     EXPECT_EQ(content.gpuTable()->rows()[0].second, "13%") << "the tables round half away from zero";
@@ -102,6 +105,7 @@ TEST(Popup, ChartsFollowTheMonitor)
     Popup p;
     p.sample(0.3, 2, std::nullopt, ThermalState::serious);
     PopupRoot root(p.h.monitor, p.settings);
+    root.show();
     const auto& charts = root.content()->charts();
     EXPECT_FALSE(charts[2]->data().current) << "no GPU reading: gray";
     EXPECT_EQ(charts[2]->data().label, QString("\u2013"));
@@ -139,6 +143,7 @@ TEST(Popup, ReLocalizesAtOnce)
     p.sample(0.5, 2, 0.2);
     p.settings.setString(appLanguageKey, "ja");
     PopupRoot root(p.h.monitor, p.settings);
+    root.show();
     EXPECT_EQ(labels(*root.content()->memoryTable())[0], "搭載メモリ");
     p.settings.setString(appLanguageKey, "de");
     EXPECT_EQ(root.content()->locale().identifier(), "de");
@@ -174,15 +179,25 @@ TEST(Popup, RedrawsWhileShownAndRestsWhileHidden)
     // A cycle that changes several properties redraws once.
     p.sample(0.7, 2, 0.9, ThermalState::fair);
     settle();
-    EXPECT_GE(content.refreshCount(), refreshes + 1);
-    EXPECT_LE(content.refreshCount(), refreshes + 2) << "one per armed change, not one per property";
+    EXPECT_EQ(content.refreshCount(), refreshes + 1) << "one per cycle, not one per property";
     EXPECT_EQ(content.gpuTable()->rows()[0].second, "90%");
 
     content.hide();
     refreshes = content.refreshCount();
     p.sample(0.2, 2, 0.1);
+    content.setLocale(Locale::fromIdentifier("fr"));
     settle();
-    EXPECT_EQ(content.refreshCount(), refreshes);
+    EXPECT_EQ(content.refreshCount(), refreshes) << "hidden: no refresh, not even for a new language";
+
+    // Shown again: filled at once, and following changes again.
+    content.show();
+    settle();
+    EXPECT_EQ(content.refreshCount(), refreshes + 1);
+    EXPECT_EQ(content.gpuTable()->rows()[0].second, "10%");
+    p.sample(0.2, 2, 0.4);
+    settle();
+    EXPECT_EQ(content.refreshCount(), refreshes + 2);
+    EXPECT_EQ(content.gpuTable()->rows()[0].second, "40%");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "presentation/TabularText.h"
 #include "support/MonitorHarness.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -185,8 +186,16 @@ TEST(StatusImage, TheInterfaceLanguageChangesTheWordsNotTheNumbers)
     const QFont font = labelFont(MenuBarSize::medium);
     EXPECT_NE(statusLabelWidth(content, ja, font), statusLabelWidth(content, Locale::fromIdentifier("de"), font));
     // Japanese texts get a font that has Japanese glyphs, not a mismatched fallback.
-    const QFont japanese = labelFont(MenuBarSize::medium, ja);
-    EXPECT_TRUE(QFontMetricsF(japanese).inFont(QChar(0x4F7F))) << japanese.families().join(",").toStdString();
+    // (Every CJK family has every CJK glyph, but draws some in its own region's forms: the variant matters.)
+    const std::pair<const char*, const char*> variants[] = {
+        {"ja", " JP"}, {"ko", " KR"}, {"zh-Hans", " SC"}, {"zh-Hant", " TC"}, {"zh-HK", " HK"}};
+    for (const auto& [language, suffix] : variants) {
+        const QFont font = labelFont(MenuBarSize::medium, Locale::fromIdentifier(language));
+        EXPECT_TRUE(QFontInfo(font).family().endsWith(suffix))
+            << language << ": " << QFontInfo(font).family().toStdString();
+    }
+    EXPECT_EQ(QFontInfo(labelFont(MenuBarSize::medium, Locale::fromIdentifier("de"))).family(),
+              QFontInfo(labelFont(MenuBarSize::medium)).family());
 }
 
 } // namespace
