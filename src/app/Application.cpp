@@ -1,9 +1,11 @@
 #include "Application.h"
 
+#include "AppDelegate.h"
 #include "ReadingsReport.h"
 #include "Snapshot.h"
 #include "model/MemoryMonitor.h"
 #include "platform/CoarseTimer.h"
+#include "platform/PanelStatusItem.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/SettingsStore.h"
@@ -11,11 +13,17 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLockFile>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -24,14 +32,91 @@ namespace {
 // About 3 s of live sampling before a snapshot: enough for CPU loads and a short history.
 constexpr int kSnapshotDelayMs = 3000;
 
-bool wantsSnapshot(int argc, char* argv[])
+// SIGTERM and SIGINT end the event loop normally, so that everything is cleaned up: the signal handler only
+// writes a byte to a socket pair that the loop watches.
+int g_signalSockets[2] = {-1, -1};
+
+void onSignal(int)
 {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalSockets[1], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalSockets[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action
+    {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Where the one-instance lock lives: our private runtime folder, else the temporary folder.
+QString lockPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+        const QString folder = QDir(runtime).filePath(QStringLiteral("corvane"));
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        return QDir(folder).filePath(QStringLiteral("instance.lock"));
+    }
+    return QDir::temp().filePath(QStringLiteral("corvane-%1.lock").arg(::geteuid()));
+}
+
+// The program on the panel, until Quit or a signal.
+int runOnPanel(QApplication& app, MemoryMonitor& monitor)
+{
+    QLockFile lock(lockPath());
+    lock.setStaleLockTime(0); // a lock left by a crashed instance is taken over
+    if (!lock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString name;
+        lock.getLockInfo(&pid, &host, &name);
+        std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
+        return 0;
+    }
+    if (!PanelStatusBar::anyHostPossible()) {
+        std::fprintf(stderr, "corvane: no panel can show the item: there is no session bus and no system tray.\n");
+        return 1;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    quitOnSignals(app);
+
+    SettingsStore settings;
+    PanelStatusBar statusBar;
+    AppDelegate delegate(monitor, settings, statusBar);
+    QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
+}
+
+bool wantsOption(int argc, char* argv[], const char* option)
+{
+    const std::size_t length = std::strlen(option);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--snapshot") == 0 || std::strncmp(argv[i], "--snapshot=", 11) == 0) {
+        if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '=')) {
             return true;
         }
     }
     return false;
+}
+
+bool wantsSnapshot(int argc, char* argv[])
+{
+    return wantsOption(argc, argv, "--snapshot");
 }
 
 } // namespace
@@ -44,14 +129,23 @@ int runApplication(int argc, char* argv[])
     if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    std::unique_ptr<QCoreApplication> app =
-        snapshot ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // Printing readings, help or the version needs no GUI (nor a display); everything else does.
+    const bool printOnly = wantsOption(argc, argv, "--cycles") || wantsOption(argc, argv, "--help") ||
+                           wantsOption(argc, argv, "-h") || wantsOption(argc, argv, "--version") ||
+                           wantsOption(argc, argv, "-v");
+    std::unique_ptr<QCoreApplication> app;
+    if (printOnly) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Shows how busy the computer is: memory in use, CPU and GPU load, and the thermal state."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows how busy the computer is on the panel: memory in use, CPU and GPU load, and the thermal state.\n"
+        "Click the item for five-minute charts and details. Settings: ~/.config/corvane/corvane.conf"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption snapshotOption(
@@ -91,6 +185,10 @@ int runApplication(int argc, char* argv[])
             QCoreApplication::exit(status);
         });
         return QCoreApplication::exec();
+    }
+
+    if (!parser.isSet(cyclesOption)) {
+        return runOnPanel(static_cast<QApplication&>(*app), monitor);
     }
 
     bool ok = false;

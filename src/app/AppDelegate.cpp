@@ -1,0 +1,216 @@
+#include "AppDelegate.h"
+
+#include "PopupWindow.h"
+#include "model/MemoryMonitor.h"
+#include "model/Observation.h"
+#include "presentation/Formatting.h"
+#include "presentation/PopupRoot.h"
+#include "presentation/StatusImage.h"
+#include "settings/Catalog.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QUuid>
+
+namespace corvane {
+
+namespace {
+
+const QString kAutosaveNameKey = QStringLiteral("statusItemAutosaveName");
+const QString kLegacyAutosaveName = QStringLiteral("LanterlyStatusItem");
+const QString kAutosavePrefix = QStringLiteral("CorvaneStatusItem-");
+const QString kPreferredPositionKey = QStringLiteral("NSStatusItem Preferred Position ");
+const QString kVisibleKey = QStringLiteral("NSStatusItem Visible ");
+constexpr qint64 kLeftEndPosition = 10000;
+constexpr qint64 kReopenGuardMs = 300;
+
+} // namespace
+
+AppDelegate::AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, QObject* parent)
+    : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar)
+{}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // The popup: its content, a separator, Settings… and Quit; always dark (the content draws itself so).
+    m_popupRoot = new PopupRoot(m_monitor, m_settings);
+    m_popup = std::make_unique<PopupWindow>(m_popupRoot);
+    connect(m_popup.get(), &PopupWindow::aboutToShow, this, &AppDelegate::menuWillOpen);
+    connect(m_popup.get(), &PopupWindow::hidden, this, &AppDelegate::menuDidClose);
+    connect(m_popup.get(), &PopupWindow::closingByOutsideClick, this, [this] { m_popupClosed.start(); });
+    connect(m_popup->settingsRow(), &MenuRow::triggered, this, [this] {
+        m_popup->close();
+        openSettings();
+    });
+    connect(m_popup->quitRow(), &MenuRow::triggered, this, [this] {
+        m_popup->close();
+        emit quitRequested();
+    });
+    updateMenuTitles();
+
+    createStatusItem();
+    installPlacementObservers();
+
+    // Every change of the settings, made here or from outside, is handled once, on a later turn of the loop.
+    connect(&m_settings, &SettingsStore::changed, this, &AppDelegate::handleDefaultsChange, Qt::QueuedConnection);
+    // The label follows the panel's colours.
+    qApp->installEventFilter(this);
+}
+
+void AppDelegate::updateMenuTitles()
+{
+    trace("updateMenuTitles");
+    if (!m_popup) {
+        return;
+    }
+    const Locale locale = interfaceLocale(m_settings);
+    m_popup->settingsRow()->setText(localizedString(QStringLiteral("設定"), locale) + u'\u2026');
+    m_popup->quitRow()->setText(localizedString(QStringLiteral("アプリの終了"), locale));
+    if (m_statusItem) {
+        m_statusItem->setEntryTitles({m_popup->settingsRow()->text(), m_popup->quitRow()->text()});
+    }
+}
+
+void AppDelegate::refreshStatusImage()
+{
+    trace("refreshStatusImage");
+    const qint64 generation = ++m_imageGeneration;
+    std::vector<QImage> images;
+    QString toolTip;
+    withObservationTracking(
+        [&] {
+            const Locale locale = interfaceLocale(m_settings);
+            const MenuBarSize size = storedMenuBarSize(m_settings);
+            const QColor colour = labelColor();
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const double scale = screen ? screen->devicePixelRatio() : 2.0;
+            // The panel picks the size it needs: the label at 1× and at the screen's scale.
+            images.push_back(renderStatusImage(m_monitor, locale, size, {.scale = 1.0, .color = colour, .font = {}}));
+            if (scale > 1.0) {
+                images.push_back(
+                    renderStatusImage(m_monitor, locale, size, {.scale = scale, .color = colour, .font = {}}));
+            }
+            const MenuBarContent content = makeMenuBarContent(m_monitor, size);
+            toolTip =
+                QStringLiteral("%1 %2 · CPU %3 · GPU %4 · %5 %6")
+                    .arg(localizedString(QStringLiteral("使用中"), locale), content.used, content.cpu, content.gpu,
+                         localizedString(QStringLiteral("温度"), locale), localizedString(content.thermal, locale));
+        },
+        this,
+        [this, generation] {
+            // Called just before the first change of what was read: redraw once it is stored, unless a newer
+            // redraw has armed its own callback meanwhile.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (m_imageGeneration == generation) {
+                        refreshStatusImage();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    if (m_statusItem) {
+        m_statusItem->setImages(images);
+        m_statusItem->setToolTip(toolTip);
+    }
+}
+
+void AppDelegate::handleDefaultsChange()
+{
+    trace("handleDefaultsChange");
+    refreshStatusImage();
+    updateMenuTitles();
+    checkPlacementSetting();
+}
+
+void AppDelegate::menuWillOpen()
+{
+    trace("menuWillOpen");
+    updateMenuTitles();
+    m_monitor.setPopupVisible(true);
+}
+
+void AppDelegate::menuDidClose()
+{
+    trace("menuDidClose");
+    m_monitor.setPopupVisible(false);
+    QMetaObject::invokeMethod(
+        this, [this] { repositionIfNeeded(); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::openSettings()
+{
+    trace("openSettings");
+    // The settings window is a later step.
+}
+
+QString AppDelegate::currentAutosaveName() const
+{
+    return m_settings.string(kAutosaveNameKey).value_or(kLegacyAutosaveName);
+}
+
+void AppDelegate::rotateAutosaveName()
+{
+    const QString old = currentAutosaveName();
+    const QString fresh = kAutosavePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_settings.setString(kAutosaveNameKey, fresh);
+    m_settings.remove(kPreferredPositionKey + old);
+    m_settings.remove(kVisibleKey + old);
+}
+
+void AppDelegate::createStatusItem()
+{
+    trace("createStatusItem");
+    const MenuBarPosition position = storedMenuBarPosition(m_settings);
+    m_placedPosition = position;
+    m_lastPlacement = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (position != MenuBarPosition::custom) {
+        rotateAutosaveName();
+        m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
+    }
+    m_statusItem = m_statusBar.createStatusItem();
+    connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
+        if (!m_popup) {
+            return;
+        }
+        // A click on the item while the popup is open first closes the popup (a click outside it), then
+        // arrives here: that click means "close", not "open again".
+        if (m_popup->isVisible() || (m_popupClosed.isValid() && m_popupClosed.elapsed() < kReopenGuardMs)) {
+            m_popup->close();
+            m_popupClosed.invalidate();
+            return;
+        }
+        m_popup->popUp(at);
+    });
+    updateMenuTitles();
+    refreshStatusImage();
+}
+
+QColor AppDelegate::labelColor()
+{
+    // GNOME's and Ubuntu's top bars are dark whatever the theme; elsewhere the panel follows the palette.
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktop.contains(u"GNOME", Qt::CaseInsensitive) || desktop.contains(u"Unity", Qt::CaseInsensitive) ||
+        desktop.contains(u"ubuntu", Qt::CaseInsensitive)) {
+        return Qt::white;
+    }
+    QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    text.setAlpha(255);
+    return text;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        refreshStatusImage();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace corvane

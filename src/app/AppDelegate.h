@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/StatusItem.h"
+#include "settings/Preferences.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class MemoryMonitor;
+class PopupRoot;
+class PopupWindow;
+class SettingsStore;
+
+// Owns what the running program shows: the panel item with its label image, the popup window with its
+// Settings… and Quit rows, and the reactions to every settings change. Everything runs on the main thread.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Builds the popup and the panel item and starts listening to settings changes, in that order.
+    void applicationDidFinishLaunching();
+
+    void updateMenuTitles();
+    void refreshStatusImage();
+    void handleDefaultsChange();
+    void menuWillOpen();
+    void menuDidClose();
+    void openSettings();
+
+    [[nodiscard]] QString currentAutosaveName() const;
+    void rotateAutosaveName();
+    void createStatusItem();
+
+    // Placement upkeep is a later step; these keep their places in the flow.
+    void installPlacementObservers() {}
+    void checkPlacementSetting() {}
+    void repositionIfNeeded() {}
+
+    [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
+    [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
+    [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
+    [[nodiscard]] std::optional<MenuBarPosition> placedPosition() const { return m_placedPosition; }
+
+    // The colour the label is drawn in: the panel's text colour.
+    [[nodiscard]] static QColor labelColor();
+
+    // For tests: called with the name of each step of the delegate's work as it runs.
+    void setTrace(std::function<void(const char*)> trace) { m_trace = std::move(trace); }
+
+signals:
+    void quitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void trace(const char* step) const
+    {
+        if (m_trace) {
+            m_trace(step);
+        }
+    }
+
+    MemoryMonitor& m_monitor;
+    SettingsStore& m_settings;
+    StatusBar& m_statusBar;
+    std::unique_ptr<StatusItem> m_statusItem;
+    PopupRoot* m_popupRoot = nullptr; // owned by the popup window
+    std::unique_ptr<PopupWindow> m_popup;
+    qint64 m_imageGeneration = 0;
+    std::optional<MenuBarPosition> m_placedPosition;
+    double m_lastPlacement = 0;
+    bool m_needsReposition = false;
+    QElapsedTimer m_popupClosed;
+    std::function<void(const char*)> m_trace;
+};
+
+} // namespace corvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+// The label written as PNG files under $XDG_RUNTIME_DIR/corvane/ for hosts that draw an icon from a path
+// (GNOME's AppIndicator extension). Each new image gets a new file name, since hosts cache icons by path; the
+// newest three are kept and the rest deleted, and all are deleted when this object goes.
+class IconFiles
+{
+public:
+    // `runtimeDir` is $XDG_RUNTIME_DIR; empty or unusable means no files at all.
+    explicit IconFiles(const QString& runtimeDir);
+    ~IconFiles();
+    IconFiles(const IconFiles&) = delete;
+    IconFiles& operator=(const IconFiles&) = delete;
+
+    // The path of a PNG holding `image`, written now if it differs from the last one; empty when files can't
+    // be written.
+    QString pathFor(const QImage& image);
+
+    [[nodiscard]] bool usable() const { return !m_dir.isEmpty(); }
+    [[nodiscard]] const QString& folder() const { return m_dir; }
+
+    static constexpr int kKept = 3;
+
+private:
+    QString m_dir;
+    QImage m_lastImage;
+    QStringList m_written; // oldest first
+    int m_counter = 0;
+};
+
+} // namespace corvane

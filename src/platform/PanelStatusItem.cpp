@@ -1,0 +1,187 @@
+#include "PanelStatusItem.h"
+
+#include <QCursor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+
+} // namespace
+
+SniAdaptor::SniAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_item(item)
+{
+    setAutoRelaySignals(false);
+}
+
+QString SniAdaptor::iconName() const
+{
+    return m_item->m_iconPath;
+}
+
+SniPixmapList SniAdaptor::iconPixmap() const
+{
+    return m_item->m_pixmaps;
+}
+
+SniToolTip SniAdaptor::toolTip() const
+{
+    return {QString(), {}, m_item->m_toolTip, QString()};
+}
+
+void SniAdaptor::Activate(int x, int y)
+{
+    m_item->activate(x, y);
+}
+
+void SniAdaptor::ContextMenu(int x, int y)
+{
+    m_item->activate(x, y);
+}
+
+void SniAdaptor::SecondaryActivate(int x, int y)
+{
+    m_item->activate(x, y);
+}
+
+void SniAdaptor::Scroll(int, const QString&) {}
+
+PopupAdaptor::PopupAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_item(item) {}
+
+QStringList PopupAdaptor::entryTitles() const
+{
+    return m_item->m_entryTitles;
+}
+
+PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial)
+    : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
+      m_files(runtimeDir)
+{
+    registerSniTypes();
+    if (m_bus.isConnected()) {
+        m_adaptor = new SniAdaptor(this);
+        new PopupAdaptor(this);
+        m_onBus =
+            m_bus.registerService(m_service) && m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors);
+        m_watcher = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& owner) { watcherChanged(owner); });
+    }
+    const bool watcherThere = m_onBus && m_bus.interface()->isServiceRegistered(kWatcherService).value();
+    watcherChanged(watcherThere ? QStringLiteral("present") : QString());
+}
+
+PanelStatusItem::~PanelStatusItem()
+{
+    if (m_onBus) {
+        m_bus.unregisterObject(kItemPath);
+        m_bus.unregisterService(m_service);
+    }
+}
+
+void PanelStatusItem::watcherChanged(const QString& owner)
+{
+    if (!owner.isEmpty() && m_onBus) {
+        registerWithWatcher();
+    } else {
+        // No watcher (yet, or the panel is restarting): our object stays on the bus, ready for the next one.
+        m_registered = false;
+        useTrayIcon(true);
+    }
+}
+
+void PanelStatusItem::registerWithWatcher()
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService, "RegisterStatusNotifierItem");
+    call << m_service;
+    m_bus.call(call, QDBus::NoBlock);
+    m_registered = true;
+    useTrayIcon(false);
+}
+
+void PanelStatusItem::useTrayIcon(bool use)
+{
+    if (!use) {
+        m_trayIcon.reset();
+        return;
+    }
+    if (m_trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    m_trayIcon = std::make_unique<QSystemTrayIcon>();
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason) { emit activated(std::nullopt); });
+    setImages(m_images);
+    m_trayIcon->setToolTip(m_toolTip);
+    m_trayIcon->show();
+}
+
+void PanelStatusItem::setImages(const std::vector<QImage>& images)
+{
+    m_images = images;
+    if (images.empty()) {
+        return;
+    }
+    m_pixmaps.clear();
+    for (const QImage& image : images) {
+        m_pixmaps << SniPixmap::fromImage(image);
+    }
+    m_iconPath = m_files.pathFor(images.back());
+    if (m_trayIcon) {
+        QIcon icon;
+        for (const QImage& image : images) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        m_trayIcon->setIcon(icon);
+    }
+    if (m_adaptor && m_onBus) {
+        emit m_adaptor->NewIcon();
+    }
+}
+
+void PanelStatusItem::setToolTip(const QString& text)
+{
+    if (text == m_toolTip) {
+        return;
+    }
+    m_toolTip = text;
+    if (m_trayIcon) {
+        m_trayIcon->setToolTip(text);
+    }
+    if (m_adaptor && m_onBus) {
+        emit m_adaptor->NewToolTip();
+    }
+}
+
+void PanelStatusItem::activate(int x, int y)
+{
+    // Hosts without a position send 0, 0.
+    emit activated(x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y)));
+}
+
+PanelStatusBar::PanelStatusBar() = default;
+
+std::unique_ptr<StatusItem> PanelStatusBar::createStatusItem()
+{
+    return std::make_unique<PanelStatusItem>(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                             ++m_serial);
+}
+
+bool PanelStatusBar::anyHostPossible()
+{
+    return QDBusConnection::sessionBus().isConnected() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+} // namespace corvane

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "IconFiles.h"
+#include "SniTypes.h"
+#include "StatusItem.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QPointer>
+#include <memory>
+
+class QDBusServiceWatcher;
+class QSystemTrayIcon;
+
+namespace corvane {
+
+class PanelStatusItem;
+
+// org.kde.StatusNotifierItem on the session bus, for PanelStatusItem.
+class SniAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(corvane::SniPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyString)
+    Q_PROPERTY(corvane::SniPixmapList OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ emptyString)
+    Q_PROPERTY(corvane::SniPixmapList AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ emptyString)
+    Q_PROPERTY(QString IconThemePath READ emptyString)
+    Q_PROPERTY(corvane::SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QString XAyatanaLabel READ emptyString)
+
+public:
+    explicit SniAdaptor(PanelStatusItem* item);
+
+    [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
+    [[nodiscard]] QString id() const { return QStringLiteral("corvane"); }
+    [[nodiscard]] QString title() const { return QStringLiteral("Corvane"); }
+    [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
+    [[nodiscard]] int windowId() const { return 0; }
+    [[nodiscard]] QString iconName() const;
+    [[nodiscard]] SniPixmapList iconPixmap() const;
+    [[nodiscard]] SniToolTip toolTip() const;
+    [[nodiscard]] bool itemIsMenu() const { return false; }
+    [[nodiscard]] QString emptyString() const { return {}; }
+    [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
+
+public slots:
+    void Activate(int x, int y);
+    void ContextMenu(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+signals:
+    void NewIcon();
+    void NewToolTip();
+    void NewTitle();
+    void NewStatus(const QString& status);
+
+private:
+    PanelStatusItem* m_item;
+};
+
+// org.corvane.Popup: what the popup offers, for automation (the end-to-end tests) and accessibility tools.
+class PopupAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.corvane.Popup")
+    Q_PROPERTY(QStringList EntryTitles READ entryTitles)
+
+public:
+    explicit PopupAdaptor(PanelStatusItem* item);
+    [[nodiscard]] QStringList entryTitles() const;
+
+private:
+    PanelStatusItem* m_item;
+};
+
+// The status item as Linux panels host it: our own StatusNotifierItem on the session bus, registered with the
+// StatusNotifierWatcher (again whenever the watcher restarts with the panel), with QSystemTrayIcon as the
+// fallback while no watcher is there.
+class PanelStatusItem : public StatusItem
+{
+    Q_OBJECT
+
+public:
+    // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR).
+    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial);
+    ~PanelStatusItem() override;
+
+    void setImages(const std::vector<QImage>& images) override;
+    void setToolTip(const QString& text) override;
+    void setEntryTitles(const QStringList& titles) override { m_entryTitles = titles; }
+
+    // Whether a panel shows the item now, and how.
+    [[nodiscard]] bool usesStatusNotifier() const { return m_registered; }
+    [[nodiscard]] bool usesTrayIcon() const { return m_trayIcon != nullptr; }
+    [[nodiscard]] QString serviceName() const { return m_service; }
+
+private:
+    friend class SniAdaptor;
+    friend class PopupAdaptor;
+
+    void watcherChanged(const QString& owner);
+    void registerWithWatcher();
+    void useTrayIcon(bool use);
+    void activate(int x, int y);
+
+    QDBusConnection m_bus;
+    QString m_service;
+    bool m_onBus = false;
+    bool m_registered = false;
+    SniAdaptor* m_adaptor = nullptr;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    IconFiles m_files;
+    SniPixmapList m_pixmaps;
+    QString m_iconPath;
+    QString m_toolTip;
+    QStringList m_entryTitles;
+    std::vector<QImage> m_images;
+};
+
+// Creates PanelStatusItems; each gets a service name of its own, as a re-created item must.
+class PanelStatusBar final : public StatusBar
+{
+public:
+    PanelStatusBar();
+    std::unique_ptr<StatusItem> createStatusItem() override;
+
+    // Whether any panel item can be shown at all in this session: a session bus, or an XEmbed tray.
+    static bool anyHostPossible();
+
+private:
+    int m_serial = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,63 @@
+# Sourced by the end-to-end scripts: a private X server, session bus, xfconf and panel, with helpers.
+# Needs: CORVANE (the program), WORK (a scratch folder). Sets DISPLAY, HOME, XDG_* for the children.
+
+set -euo pipefail
+[[ -n ${E2E_TRACE:-} ]] && set -x
+
+log() { printf '  %s\n' "$*" >&2; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+
+# Waits up to $1 seconds (in steps of 0.1 s) for the command that follows to succeed.
+wait_for() {
+    local limit=$1; shift
+    local steps=$((limit * 10))
+    for ((i = 0; i < steps; i++)); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+start_x() {
+    export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data"
+    export XDG_RUNTIME_DIR="$WORK/run"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    chmod 0700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local number=""
+    for ((i = 0; i < 100; i++)); do
+        if read -r -t 0.1 number <&"$display_fd" && [[ -n $number ]]; then break; fi
+    done
+    [[ -n $number ]] || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+}
+
+write_panel_layout() {
+    local channels="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    mkdir -p "$channels"
+    cp "$(dirname "${BASH_SOURCE[0]}")/panel-layout.xml" "$channels/xfce4-panel.xml"
+}
+
+bus_has() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true; }
+
+start_panel() {
+    /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$WORK/xfconfd.log" 2>&1 &
+    XFCONFD_PID=$!
+    xfce4-panel --disable-wm-check >"$WORK/panel.log" 2>&1 &
+    PANEL_PID=$!
+    wait_for 20 bus_has org.kde.StatusNotifierWatcher || fail "the panel's StatusNotifierWatcher never appeared"
+}
+
+registered_items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
+}
+
+item_property() { # service property
+    gdbus call --session --dest "$1" --object-path /StatusNotifierItem \
+        --method org.freedesktop.DBus.Properties.Get "${3:-org.kde.StatusNotifierItem}" "$2"
+}

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# End to end on a real desktop stack: Xvfb, a session bus, xfconfd and xfce4-panel as the StatusNotifierItem
+# host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM.
+#
+#   tests/e2e/panel-item.sh path/to/corvane
+set -euo pipefail
+CORVANE=$(realpath "$1")
+WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
+export CORVANE WORK
+cleanup() { kill $(jobs -p) 2>/dev/null || true; kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
+    # Re-run inside a private session bus.
+    export DBUS_SESSION_BUS_ADDRESS_E2E=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+source "$(dirname "$0")/desktop.sh"
+
+start_x
+write_panel_layout
+mkdir -p "$XDG_CONFIG_HOME/corvane"
+printf '[General]\nappLanguage=de\n' > "$XDG_CONFIG_HOME/corvane/corvane.conf"
+start_panel
+log "panel up on $DISPLAY"
+
+"$CORVANE" >"$WORK/corvane.log" 2>&1 &
+APP=$!
+SERVICE="org.kde.StatusNotifierItem-$APP-1"
+wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q '$SERVICE'" \
+    || fail "the item never appeared among the watcher's RegisteredStatusNotifierItems: $(cat "$WORK/corvane.log")"
+log "registered: $SERVICE"
+
+# The label image: IconPixmap holds the label (wider than tall), and IconName a PNG of the same size.
+python3 - "$SERVICE" <<'PY' || fail "IconPixmap / IconName do not hold the label"
+import re, struct, subprocess, sys
+service = sys.argv[1]
+def prop(name):
+    return subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
+                           "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name],
+                          capture_output=True, text=True, check=True).stdout
+sizes = [(int(w), int(h)) for w, h in re.findall(r"\((\d+), (\d+), \[", prop("IconPixmap"))]
+assert sizes, "no pixmaps"
+w, h = sizes[-1]
+assert w > 3 * h and h in (15, 18, 21, 30, 36, 42), sizes
+path = re.search(r"'([^']*\.png)'", prop("IconName")).group(1)
+with open(path, "rb") as png:
+    header = png.read(24)
+pw, ph = struct.unpack(">II", header[16:24])
+assert (pw, ph) == (w, h), ((pw, ph), (w, h))
+print(f"  IconPixmap {sizes}, IconName {path} {pw}x{ph}", file=sys.stderr)
+PY
+
+# Activate opens the popup window; a screenshot of it is not blank.
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "Activate showed no popup window"
+WINDOW=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+log "popup ${WIDTH}x${HEIGHT} at ${X},${Y}"
+(( WIDTH >= 320 && X >= 0 && Y >= 0 && X + WIDTH <= 1280 && Y + HEIGHT <= 800 )) || fail "popup not fully on screen"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$WORK/popup.png"
+SPREAD=$(convert "$WORK/popup.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
+python3 -c "import sys; sys.exit(0 if float('$SPREAD') > 0.02 else 1)" || fail "the popup looks blank ($SPREAD)"
+[[ -n ${E2E_SCREENSHOTS:-} ]] && { cp "$WORK/popup.png" "$E2E_SCREENSHOTS/popup.png"; import -window root -crop 1280x40+0+0 "$E2E_SCREENSHOTS/panel.png"; }
+
+# The entries carry their localized titles (German here).
+TITLES=$(item_property "$SERVICE" EntryTitles org.corvane.Popup)
+[[ $TITLES == *"Einstellungen…"* && $TITLES == *"Beenden"* ]] || fail "entries not localized: $TITLES"
+log "entries: $TITLES"
+
+# Absurd coordinates from a confused host: the popup stays on screen.
+xdotool key --window "$WINDOW" Escape 2>/dev/null || true  # the window is gone before the key is released
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "Esc did not close the popup"
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate -- 99999 -99999 >/dev/null
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup for absurd coordinates"
+WINDOW=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+(( X >= 0 && Y >= 0 && X + WIDTH <= 1280 && Y + HEIGHT <= 800 )) || fail "popup off screen at ${X},${Y}"
+# Activating the item while its popup is open closes it.
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "a second Activate did not close the popup"
+
+# The panel restarts: the item is back within 2 s of the new watcher.
+kill "$PANEL_PID"; wait "$PANEL_PID" 2>/dev/null || true
+wait_for 5 bash -c "! $(declare -f bus_has); ! bus_has org.kde.StatusNotifierWatcher" || true
+xfce4-panel --disable-wm-check >>"$WORK/panel.log" 2>&1 &
+PANEL_PID=$!
+wait_for 20 bus_has org.kde.StatusNotifierWatcher || fail "the restarted panel has no watcher"
+wait_for 2 bash -c "$(declare -f registered_items); registered_items | grep -q '$SERVICE'" \
+    || fail "the item was not back within 2 s of the panel's restart"
+log "back after the panel's restart"
+# Let the new panel finish mapping its windows: a popup opened while it takes the focus would close at once.
+wait_for 10 xdotool search --onlyvisible --class xfce4-panel || true
+sleep 1
+
+# A second instance exits at once; the first keeps running.
+timeout 10 "$CORVANE" >"$WORK/second.log" 2>&1 || fail "the second instance failed: $(cat "$WORK/second.log")"
+grep -q "already running" "$WORK/second.log" || fail "the second instance gave no clear message"
+kill -0 "$APP" || fail "the first instance ended"
+
+# Quit (keyboard: Up reaches Quit, Return triggers it) ends the process with 0 and leaves no files behind.
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup for Quit"
+WINDOW=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+xdotool key --window "$WINDOW" Up Return 2>/dev/null || true
+STATUS=0
+timeout 10 tail --pid="$APP" -f /dev/null || fail "Quit did not end the program"
+wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "Quit ended with status $STATUS"
+[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left in \$XDG_RUNTIME_DIR/corvane: $(ls "$XDG_RUNTIME_DIR/corvane")"
+log "Quit: exit 0, nothing left behind"
+
+# SIGTERM ends it cleanly too.
+"$CORVANE" >"$WORK/corvane2.log" 2>&1 &
+APP=$!
+wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the second start"
+kill -TERM "$APP"
+STATUS=0; wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
+[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGTERM"
+log "SIGTERM: exit 0, nothing left behind"
+echo "PASS"

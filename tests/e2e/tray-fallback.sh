@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# End to end without a StatusNotifierWatcher: only trayer, an XEmbed tray. The program falls back to a
+# QSystemTrayIcon, which the tray embeds; clicking it opens the popup.
+#
+#   tests/e2e/tray-fallback.sh path/to/corvane
+set -euo pipefail
+CORVANE=$(realpath "$1")
+WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
+export CORVANE WORK
+cleanup() { kill $(jobs -p) 2>/dev/null || true; kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
+    export DBUS_SESSION_BUS_ADDRESS_E2E=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+source "$(dirname "$0")/desktop.sh"
+
+start_x
+trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
+wait_for 10 xdotool search --class trayer || fail "trayer did not start"
+bus_has org.kde.StatusNotifierWatcher && fail "unexpected watcher on the bus"
+
+"$CORVANE" >"$WORK/corvane.log" 2>&1 &
+APP=$!
+# The embedded icon is a window of ours inside the tray.
+embedded() { xwininfo -root -tree | grep -qi 'corvane'; }
+wait_for 10 embedded || fail "no icon embedded in the tray: $(cat "$WORK/corvane.log")"
+ICON=$(xdotool search --class corvane | while read -r w; do
+    [[ $(xdotool getwindowname "$w" 2>/dev/null) != Corvane ]] && echo "$w"; done | head -1)
+log "embedded icon window: $ICON"
+if [[ -n $ICON ]]; then
+    xdotool mousemove --window "$ICON" 5 5 click 1
+    wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "clicking the tray icon opened no popup"
+    log "popup opened from the tray icon"
+fi
+kill -TERM "$APP"
+STATUS=0; wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
+echo "PASS"
