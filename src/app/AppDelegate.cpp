@@ -83,6 +83,7 @@ void AppDelegate::refreshStatusImage()
     const qint64 generation = ++m_imageGeneration;
     std::vector<QImage> images;
     QString toolTip;
+    bool changed = false;
     withObservationTracking(
         [&] {
             const Locale locale = interfaceLocale(m_settings);
@@ -90,13 +91,30 @@ void AppDelegate::refreshStatusImage()
             const QColor colour = labelColor();
             const QScreen* screen = QGuiApplication::primaryScreen();
             const double scale = screen ? screen->devicePixelRatio() : 2.0;
+            const MenuBarContent content = makeMenuBarContent(m_monitor, size);
+            // Most readings change digits the label doesn't show (1.2 % and 1.4 % are both "1%"): draw only
+            // when the label's texts, or how it is drawn, changed.
+            const QString key = QStringList{content.used,
+                                            content.cpu,
+                                            content.gpu,
+                                            content.thermal,
+                                            rawValue(size),
+                                            locale.identifier(),
+                                            colour.name(QColor::HexArgb),
+                                            QString::number(scale)}
+                                    .join(u'\x1f');
+            if (key == m_lastLabel && !m_forceRedraw) {
+                return;
+            }
+            m_lastLabel = key;
+            m_forceRedraw = false;
+            changed = true;
             // The panel picks the size it needs: the label at 1× and at the screen's scale.
             images.push_back(renderStatusImage(m_monitor, locale, size, {.scale = 1.0, .color = colour, .font = {}}));
             if (scale > 1.0) {
                 images.push_back(
                     renderStatusImage(m_monitor, locale, size, {.scale = scale, .color = colour, .font = {}}));
             }
-            const MenuBarContent content = makeMenuBarContent(m_monitor, size);
             toolTip =
                 QStringLiteral("%1 %2 · CPU %3 · GPU %4 · %5 %6")
                     .arg(localizedString(QStringLiteral("使用中"), locale), content.used, content.cpu, content.gpu,
@@ -115,6 +133,9 @@ void AppDelegate::refreshStatusImage()
                 },
                 Qt::QueuedConnection);
         });
+    if (!changed) {
+        return;
+    }
     if (m_statusItem) {
         m_statusItem->setImages(images);
         m_statusItem->setToolTip(toolTip);
@@ -175,6 +196,7 @@ void AppDelegate::createStatusItem()
         m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
     }
     m_statusItem = m_statusBar.createStatusItem();
+    m_forceRedraw = true; // a new item has no image yet
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
         if (!m_popup) {
             return;
@@ -208,6 +230,7 @@ QColor AppDelegate::labelColor()
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        m_forceRedraw = true;
         refreshStatusImage();
     }
     return QObject::eventFilter(watched, event);

@@ -42,9 +42,9 @@ public:
     void createStatusItem();
 
     // Placement upkeep is a later step; these keep their places in the flow.
-    void installPlacementObservers() {}
-    void checkPlacementSetting() {}
-    void repositionIfNeeded() {}
+    void installPlacementObservers() { trace("installPlacementObservers"); }
+    void checkPlacementSetting() { trace("checkPlacementSetting"); }
+    void repositionIfNeeded() { trace("repositionIfNeeded"); }
 
     [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
@@ -82,6 +82,8 @@ private:
     double m_lastPlacement = 0;
     bool m_needsReposition = false;
     QElapsedTimer m_popupClosed;
+    QString m_lastLabel;       // what the panel item shows now, as texts
+    bool m_forceRedraw = true; // draw next time even if the texts are the same
     std::function<void(const char*)> m_trace;
 };
 

@@ -55,7 +55,9 @@ QString IconFiles::pathFor(const QImage& image)
     const QString path =
         QDir(m_dir).filePath(QStringLiteral("label-%1-%2.png").arg(static_cast<qint64>(::getpid())).arg(++m_counter));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    // Little compression: the file lives in memory (tmpfs) for seconds, and zlib's effort would cost more
+    // CPU than the whole sample cycle.
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG", 90) || !file.commit()) {
         return {};
     }
     m_lastImage = image;

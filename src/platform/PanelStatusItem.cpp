@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane {
 
@@ -27,7 +28,9 @@ SniAdaptor::SniAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_it
 
 QString SniAdaptor::iconName() const
 {
-    return m_item->m_iconPath;
+    // Written when a host asks for it, not at every new image: hosts that draw from the pixmaps (most of
+    // them) then cost no file writes at all.
+    return m_item->m_images.empty() ? QString() : m_item->m_files.pathFor(m_item->m_images.back());
 }
 
 SniPixmapList SniAdaptor::iconPixmap() const
@@ -138,7 +141,6 @@ void PanelStatusItem::setImages(const std::vector<QImage>& images)
     for (const QImage& image : images) {
         m_pixmaps << SniPixmap::fromImage(image);
     }
-    m_iconPath = m_files.pathFor(images.back());
     if (m_trayIcon) {
         QIcon icon;
         for (const QImage& image : images) {
@@ -148,11 +150,13 @@ void PanelStatusItem::setImages(const std::vector<QImage>& images)
     }
     if (m_adaptor && m_onBus) {
         emit m_adaptor->NewIcon();
+        m_iconAnnounced = true;
     }
 }
 
 void PanelStatusItem::setToolTip(const QString& text)
 {
+    const bool iconJustAnnounced = std::exchange(m_iconAnnounced, false);
     if (text == m_toolTip) {
         return;
     }
@@ -160,7 +164,9 @@ void PanelStatusItem::setToolTip(const QString& text)
     if (m_trayIcon) {
         m_trayIcon->setToolTip(text);
     }
-    if (m_adaptor && m_onBus) {
+    // Hosts read every property again on any of these signals: after NewIcon, a NewToolTip would only make
+    // them read it all a second time.
+    if (m_adaptor && m_onBus && !iconJustAnnounced) {
         emit m_adaptor->NewToolTip();
     }
 }

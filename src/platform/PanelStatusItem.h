@@ -122,11 +122,11 @@ private:
     SniAdaptor* m_adaptor = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
-    IconFiles m_files;
+    mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
-    QString m_iconPath;
     QString m_toolTip;
     QStringList m_entryTitles;
+    bool m_iconAnnounced = false; // NewIcon was just sent, with the tooltip that follows it
     std::vector<QImage> m_images;
 };
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
@@ -82,6 +84,23 @@ QString zeroBytes(const icu::Locale& locale)
     return toQString(text);
 }
 
+// Building a formatter loads the locale's data, which costs far more than formatting one number; the label
+// formats several numbers every cycle. Formatters are kept per locale and settings (main thread only).
+template <class Make>
+const number::LocalizedNumberFormatter& cachedFormatter(const icu::Locale& locale, int variant, Make&& make)
+{
+    static std::map<std::pair<std::string, int>, number::LocalizedNumberFormatter> cache;
+    auto key = std::make_pair(std::string(locale.getName()), variant);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 64) {
+            cache.clear();
+        }
+        found = cache.emplace(std::move(key), make()).first;
+    }
+    return found->second;
+}
+
 } // namespace
 
 icu::Locale systemNumberLocale()
@@ -127,10 +146,12 @@ QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale)
     int fraction = std::max(0, 3 - integerDigits);
     icu::UnicodeString text;
     for (;;) {
-        const auto formatter = number::NumberFormatter::withLocale(locale)
-                                   .precision(number::Precision::fixedFraction(fraction))
-                                   .grouping(UNUM_GROUPING_OFF)
-                                   .roundingMode(UNUM_ROUND_HALFEVEN);
+        const auto& formatter = cachedFormatter(locale, fraction, [&] {
+            return number::NumberFormatter::withLocale(locale)
+                .precision(number::Precision::fixedFraction(fraction))
+                .grouping(UNUM_GROUPING_OFF)
+                .roundingMode(UNUM_ROUND_HALFEVEN);
+        });
         int digits = 0;
         text = formatted(formatter, x, &digits);
         // Rounding can add a digit (9.996 → 10.00): write it again with one fraction digit fewer.
@@ -144,11 +165,13 @@ QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale)
 
 QString formatLocalizedPercent(double fraction, const icu::Locale& locale)
 {
-    const auto formatter = number::NumberFormatter::withLocale(locale)
-                               .unit(icu::NoUnit::percent())
-                               .scale(number::Scale::powerOfTen(2))
-                               .precision(number::Precision::integer())
-                               .roundingMode(UNUM_ROUND_HALFEVEN);
+    const auto& formatter = cachedFormatter(locale, 100, [&] {
+        return number::NumberFormatter::withLocale(locale)
+            .unit(icu::NoUnit::percent())
+            .scale(number::Scale::powerOfTen(2))
+            .precision(number::Precision::integer())
+            .roundingMode(UNUM_ROUND_HALFEVEN);
+    });
     return toQString(formatted(formatter, fraction));
 }
 

@@ -7,7 +7,12 @@ set -euo pipefail
 CORVANE=$(realpath "$1")
 WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
 export CORVANE WORK
-cleanup() { kill $(jobs -p) 2>/dev/null || true; kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$WORK"; }
+cleanup() {
+    kill $(jobs -p) 2>/dev/null || true
+    kill "${XVFB_PID:-0}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
 trap cleanup EXIT
 
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
@@ -21,13 +26,14 @@ start_x
 write_panel_layout
 mkdir -p "$XDG_CONFIG_HOME/corvane"
 printf '[General]\nappLanguage=de\n' > "$XDG_CONFIG_HOME/corvane/corvane.conf"
-start_panel
-log "panel up on $DISPLAY"
-
+# The program starts before the panel, as at login: its item must appear within 2 s of the panel's watcher.
 "$CORVANE" >"$WORK/corvane.log" 2>&1 &
 APP=$!
 SERVICE="org.kde.StatusNotifierItem-$APP-1"
-wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q '$SERVICE'" \
+sleep 1
+start_panel
+log "panel up on $DISPLAY, after the program"
+wait_for 2 bash -c "$(declare -f registered_items); registered_items | grep -q '$SERVICE'" \
     || fail "the item never appeared among the watcher's RegisteredStatusNotifierItems: $(cat "$WORK/corvane.log")"
 log "registered: $SERVICE"
 

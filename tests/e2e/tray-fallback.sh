@@ -7,7 +7,12 @@ set -euo pipefail
 CORVANE=$(realpath "$1")
 WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
 export CORVANE WORK
-cleanup() { kill $(jobs -p) 2>/dev/null || true; kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$WORK"; }
+cleanup() {
+    kill $(jobs -p) 2>/dev/null || true
+    kill "${XVFB_PID:-0}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
 trap cleanup EXIT
 
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
@@ -26,14 +31,19 @@ APP=$!
 # The embedded icon is a window of ours inside the tray.
 embedded() { xwininfo -root -tree | grep -qi 'corvane'; }
 wait_for 10 embedded || fail "no icon embedded in the tray: $(cat "$WORK/corvane.log")"
-ICON=$(xdotool search --class corvane | while read -r w; do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) != Corvane ]] && echo "$w"; done | head -1)
+icon_window() {
+    local w
+    for w in $(xdotool search --class corvane 2>/dev/null || true); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null || true) != Corvane ]] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+wait_for 10 icon_window || fail "the tray icon has no window of ours"
+ICON=$(icon_window)
 log "embedded icon window: $ICON"
-if [[ -n $ICON ]]; then
-    xdotool mousemove --window "$ICON" 5 5 click 1
-    wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "clicking the tray icon opened no popup"
-    log "popup opened from the tray icon"
-fi
+xdotool mousemove --window "$ICON" 5 5 click 1
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "clicking the tray icon opened no popup"
+log "popup opened from the tray icon"
 kill -TERM "$APP"
 STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"

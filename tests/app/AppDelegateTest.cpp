@@ -1,0 +1,290 @@
+#include "app/AppDelegate.h"
+
+#include "app/PopupWindow.h"
+#include "platform/IconFiles.h"
+#include "platform/SniTypes.h"
+#include "settings/SettingsStore.h"
+#include "support/MonitorHarness.h"
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace corvane {
+namespace {
+
+class FakeStatusItem final : public StatusItem
+{
+public:
+    std::vector<std::vector<QImage>> images;
+    QString toolTip;
+    QStringList entryTitles;
+
+    void setImages(const std::vector<QImage>& shown) override { images.push_back(shown); }
+    void setToolTip(const QString& text) override { toolTip = text; }
+    void setEntryTitles(const QStringList& titles) override { entryTitles = titles; }
+    void click() { emit activated(QPoint(600, 15)); }
+};
+
+class FakeStatusBar final : public StatusBar
+{
+public:
+    FakeStatusItem* last = nullptr;
+    int created = 0;
+    // What the settings held when each item was created.
+    std::vector<std::optional<qint64>> preferredAtCreation;
+    std::function<std::optional<qint64>()> preferredNow;
+
+    std::unique_ptr<StatusItem> createStatusItem() override
+    {
+        ++created;
+        if (preferredNow) {
+            preferredAtCreation.push_back(preferredNow());
+        }
+        auto item = std::make_unique<FakeStatusItem>();
+        last = item.get();
+        return item;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+struct Running
+{
+    test::ScopedEnv language{"LANGUAGE", nullptr};
+    test::ScopedEnv messages{"LC_ALL", "en_US.UTF-8"};
+    test::TempTree tree;
+    SettingsStore settings{QString::fromStdString((tree.root() / "corvane.conf").string())};
+    test::MonitorHarness h;
+    FakeStatusBar bar;
+    std::unique_ptr<AppDelegate> delegate;
+    std::vector<std::string> steps;
+
+    void launch()
+    {
+        h.sources.memory = MemoryStats{16ull << 30, 8ull << 30, 6ull << 30, 1ull << 30, 1ull << 30, 0};
+        h.sources.cpu = CPUTicks{0, 0};
+        h.sources.cores = std::vector<CPUTicks>(2, CPUTicks{0, 0});
+        h.cycle();
+        delegate = std::make_unique<AppDelegate>(h.monitor, settings, bar);
+        delegate->setTrace([this](const char* step) { steps.emplace_back(step); });
+        delegate->applicationDidFinishLaunching();
+    }
+    FakeStatusItem& item() { return *bar.last; }
+};
+
+TEST(AppDelegate, LaunchShowsTheLabelAndTitlesTheEntries)
+{
+    Running r;
+    r.launch();
+    ASSERT_EQ(r.bar.created, 1);
+    ASSERT_FALSE(r.item().images.empty());
+    const QImage& label = r.item().images.back().back();
+    EXPECT_EQ(label.height() / label.devicePixelRatio(), 18) << "medium by default";
+    EXPECT_GT(label.width(), 4 * label.height());
+    EXPECT_EQ(r.item().entryTitles, (QStringList{"Settings\u2026", "Quit"}));
+    EXPECT_TRUE(r.item().toolTip.contains("CPU"));
+    EXPECT_EQ(r.delegate->popup()->settingsRow()->text(), "Settings\u2026");
+}
+
+TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)
+{
+    Running r;
+    r.launch();
+    settle();
+    r.steps.clear();
+    const auto drawnBefore = r.item().images.size();
+
+    r.settings.setString(appLanguageKey, "de");
+    EXPECT_TRUE(r.steps.empty()) << "handled on a later turn of the loop";
+    settle();
+    EXPECT_EQ(r.steps, (std::vector<std::string>{"handleDefaultsChange", "refreshStatusImage", "updateMenuTitles",
+                                                 "checkPlacementSetting"}));
+    EXPECT_EQ(r.item().entryTitles, (QStringList{"Einstellungen\u2026", "Beenden"}));
+    EXPECT_EQ(r.item().images.size(), drawnBefore + 1);
+
+    // A new size redraws although no reading changed.
+    r.settings.setString(menuBarSizeKey, "large");
+    settle();
+    EXPECT_EQ(r.item().images.back().back().height() / r.item().images.back().back().devicePixelRatio(), 21);
+}
+
+TEST(AppDelegate, OneRedrawPerArmedChange)
+{
+    Running r;
+    r.launch();
+    settle();
+    const auto redraws = [&] { return std::count(r.steps.begin(), r.steps.end(), "refreshStatusImage"); };
+    r.steps.clear();
+
+    // A cycle that changes every shown figure: one redraw, not one per figure.
+    r.h.sources.cpu = CPUTicks{500, 1000};
+    r.h.sources.gpu = {0.4, std::nullopt, std::nullopt};
+    r.h.sources.thermal = ThermalState::fair;
+    r.h.sources.memory->active += 1ull << 30;
+    r.h.cycle();
+    settle();
+    EXPECT_EQ(redraws(), 1);
+
+    // Redraws made meanwhile move the generation on: the older armed callback then does nothing.
+    r.steps.clear();
+    r.delegate->refreshStatusImage();
+    r.delegate->refreshStatusImage();
+    r.h.sources.cpu = CPUTicks{600, 2000};
+    r.h.cycle();
+    settle();
+    EXPECT_EQ(redraws(), 3) << "two by hand, then one for the change";
+
+    // A change the label doesn't show (history, cores) draws nothing.
+    r.steps.clear();
+    r.h.sources.cores = std::vector<CPUTicks>(2, CPUTicks{700, 3000});
+    r.h.sources.cpu = CPUTicks{600 + 100, 2000 + 100 * 10};
+    r.h.cycle(0.1);
+    settle();
+    EXPECT_LE(redraws(), 1);
+}
+
+TEST(AppDelegate, AutosaveNamesOnCreation)
+{
+    // First launch, left end: a fresh name, the legacy keys gone, 10000 stored before the item exists.
+    Running r;
+    r.settings.setInteger("NSStatusItem Preferred Position LanterlyStatusItem", 42);
+    r.settings.setString("NSStatusItem Visible LanterlyStatusItem", "1");
+    r.bar.preferredNow = [&] {
+        const auto name = r.settings.string("statusItemAutosaveName");
+        return name ? r.settings.integer("NSStatusItem Preferred Position " + *name) : std::nullopt;
+    };
+    r.launch();
+    const QString name = r.delegate->currentAutosaveName();
+    EXPECT_TRUE(QRegularExpression("^CorvaneStatusItem-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    EXPECT_EQ(r.bar.preferredAtCreation, (std::vector<std::optional<qint64>>{10000}));
+    EXPECT_FALSE(r.settings.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
+    EXPECT_FALSE(r.settings.string("NSStatusItem Visible LanterlyStatusItem"));
+    EXPECT_EQ(r.delegate->placedPosition(), MenuBarPosition::left);
+
+    // Created again: another name, and the old one's keys removed, so names don't pile up.
+    r.delegate->createStatusItem();
+    EXPECT_NE(r.delegate->currentAutosaveName(), name);
+    EXPECT_FALSE(r.settings.integer("NSStatusItem Preferred Position " + name));
+
+    // Where the panel puts it: the stored (here the legacy) name is kept and no position is written.
+    Running custom;
+    custom.settings.setString(menuBarPositionKey, "custom");
+    custom.launch();
+    EXPECT_EQ(custom.delegate->currentAutosaveName(), "LanterlyStatusItem");
+    EXPECT_FALSE(custom.settings.string("statusItemAutosaveName"));
+    EXPECT_FALSE(custom.settings.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
+    EXPECT_EQ(custom.delegate->placedPosition(), MenuBarPosition::custom);
+}
+
+TEST(AppDelegate, PopupVisibleExactlyWhileShown)
+{
+    Running r;
+    r.launch();
+    EXPECT_FALSE(r.h.monitor.isPopupVisible());
+    r.item().click();
+    EXPECT_TRUE(r.delegate->popup()->isVisible());
+    EXPECT_TRUE(r.h.monitor.isPopupVisible());
+    EXPECT_EQ(r.delegate->popup()->width(), 320);
+    r.item().click(); // clicking the item again closes it
+    EXPECT_FALSE(r.delegate->popup()->isVisible());
+    EXPECT_FALSE(r.h.monitor.isPopupVisible());
+    settle();
+    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "repositionIfNeeded"), r.steps.end())
+        << "the deferred placement check after closing";
+
+    bool quit = false;
+    QObject::connect(r.delegate.get(), &AppDelegate::quitRequested, [&] { quit = true; });
+    r.item().click();
+    emit r.delegate->popup()->quitRow()->triggered();
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(r.delegate->popup()->isVisible());
+}
+
+TEST(PopupWindow, StaysOnScreenWhateverThePoint)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize popup(320, 600);
+    struct Case
+    {
+        QPoint anchor;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{600, 15}, {440, 16}},      // a top panel: centred below the point
+        {{600, 790}, {440, 190}},    // a bottom panel: above it
+        {{5, 15}, {0, 16}},          // near the left edge
+        {{1279, 15}, {960, 16}},     // near the right edge
+        {{99999, -99999}, {960, 0}}, // absurd coordinates from a confused host
+        {{-99999, 99999}, {0, 200}},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = popupPosition(c.anchor, screen, popup);
+        EXPECT_EQ(at, c.expected) << c.anchor.x() << ',' << c.anchor.y();
+        EXPECT_TRUE(screen.contains(QRect(at, popup))) << c.anchor.x() << ',' << c.anchor.y();
+    }
+    // Larger than the screen: pinned to its top-left corner.
+    EXPECT_EQ(popupPosition({600, 15}, QRect(0, 30, 1280, 500), QSize(320, 900)), QPoint(440, 30));
+}
+
+TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
+{
+    test::TempTree tree;
+    const QString runtime = QString::fromStdString(tree.root().string());
+    QStringList paths;
+    {
+        IconFiles files(runtime);
+        ASSERT_TRUE(files.usable());
+        QFileInfo folder(files.folder());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+        for (int i = 0; i < 5; ++i) {
+            QImage image(40, 18, QImage::Format_ARGB32);
+            image.fill(QColor(0, 0, 0, i * 40));
+            paths << files.pathFor(image);
+            EXPECT_EQ(files.pathFor(image), paths.back()) << "an unchanged image keeps its file";
+        }
+        EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 5) << "every new image, a new name";
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(QFile::exists(paths[i]), i >= 2) << i;
+        }
+        EXPECT_EQ(QImage(paths.back()).size(), QSize(40, 18));
+    }
+    for (const QString& path : paths) {
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    // No runtime folder, or one that others could enter: no files at all.
+    EXPECT_FALSE(IconFiles(QString()).usable());
+    EXPECT_FALSE(IconFiles(runtime + "/missing/deeper").usable());
+    tree.write("shared/corvane/x", "");
+    ::chmod((tree.root() / "shared/corvane").c_str(), 0755);
+    EXPECT_FALSE(IconFiles(runtime + "/shared").usable());
+}
+
+TEST(SniPixmap, ArgbInNetworkByteOrder)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0xff, 0x00, 0x00, 0x80));
+    image.setPixel(1, 0, qRgba(0x12, 0x34, 0x56, 0xff));
+    const SniPixmap pixmap = SniPixmap::fromImage(image);
+    EXPECT_EQ(pixmap.width, 2);
+    EXPECT_EQ(pixmap.height, 1);
+    EXPECT_EQ(pixmap.pixels, QByteArray::fromHex("80ff0000ff123456"));
+}
+
+} // namespace
+} // namespace corvane
