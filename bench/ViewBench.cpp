@@ -12,8 +12,11 @@
 #include "presentation/DetailTable.h"
 #include "presentation/MetricGraph.h"
 #include "presentation/StatusImage.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLayout>
 #include <benchmark/benchmark.h>
@@ -116,6 +119,34 @@ void popupRepaint(benchmark::State& state, bool refresh)
     }
 }
 
+// The pieces of one panel-item refresh, each on its own.
+void labelPiece(benchmark::State& state, int piece)
+{
+    Machine machine;
+    const QString path = QDir::temp().filePath(QStringLiteral("corvane-bench-settings.conf"));
+    SettingsStore settings(path);
+    const Locale locale = Locale::fromIdentifier("en");
+    for (auto _ : state) {
+        switch (piece) {
+        case 0:
+            benchmark::DoNotOptimize(interfaceLocale(settings));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(makeMenuBarContent(machine.monitor, MenuBarSize::medium));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
+                                                       {.scale = 1.0, .color = Qt::black, .font = {}}));
+            break;
+        case 3:
+            machine.clock.wall += 0.7;
+            machine.monitor.sample();
+            break;
+        }
+    }
+    QFile::remove(path);
+}
+
 // One part of the popup at a time, to see where a repaint's time goes.
 void popupPart(benchmark::State& state, int part)
 {
@@ -149,6 +180,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/repaint", popupRepaint, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/refreshAndRepaint", popupRepaint, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/interfaceLocale", labelPiece, 0)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/content", labelPiece, 1)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/render1x", labelPiece, 2)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/sampleCycle", labelPiece, 3)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/memoryChart", popupPart, 0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/thermalChart", popupPart, 3)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/cores", popupPart, 4)->Unit(benchmark::kMicrosecond);
