@@ -6,9 +6,9 @@
 // "Floor" opens, reads and closes the files a cycle reads, without parsing anything: what the kernel charges
 // for producing them. A cycle should cost little more.
 
+#include "IdleTimer.h"
 #include "SyntheticDesktop.h"
 #include "model/MemoryMonitor.h"
-#include "model/SingleShotTimer.h"
 #include "platform/linux/DrmClients.h"
 #include "platform/linux/FileBuffer.h"
 #include "platform/linux/GpuProbe.h"
@@ -30,14 +30,6 @@
 namespace {
 
 using namespace corvane;
-
-// Cycles are driven by hand here; the scheduler's timer never fires.
-class IdleTimer final : public SingleShotTimer
-{
-public:
-    void start(std::chrono::milliseconds, std::function<void()>) override {}
-    void stop() override {}
-};
 
 // Entries of `dir` whose names start with `prefix`, as full paths.
 std::vector<std::string> entries(const std::string& dir, std::string_view prefix)
@@ -117,7 +109,7 @@ void sampleCycle(benchmark::State& state, const std::string& root)
     state.counters["files"] = static_cast<double>(filesOfACycle(root).size());
     platform::LinuxMetricSources sources(root);
     platform::SystemClock clock;
-    IdleTimer timer;
+    bench::IdleTimer timer;
     MemoryMonitor monitor(sources, clock, timer);
     for (auto _ : state) {
         monitor.sample();

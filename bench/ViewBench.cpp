@@ -3,10 +3,10 @@
 //
 //   corvane_view_bench [--benchmark_filter=...]
 
+#include "IdleTimer.h"
 #include "model/Clock.h"
 #include "model/MemoryMonitor.h"
 #include "model/MetricSources.h"
-#include "model/SingleShotTimer.h"
 #include "presentation/ContentView.h"
 #include "presentation/CoreList.h"
 #include "presentation/DetailTable.h"
@@ -25,13 +25,6 @@
 namespace {
 
 using namespace corvane;
-
-class IdleTimer final : public SingleShotTimer
-{
-public:
-    void start(std::chrono::milliseconds, std::function<void()>) override {}
-    void stop() override {}
-};
 
 class StepClock final : public Clock
 {
@@ -76,7 +69,7 @@ struct Machine
 {
     WavySources sources;
     StepClock clock;
-    IdleTimer timer;
+    bench::IdleTimer timer;
     MemoryMonitor monitor{sources, clock, timer};
 
     Machine()

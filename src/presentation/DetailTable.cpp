@@ -35,22 +35,11 @@ void DetailTable::setLocale(const Locale& locale)
     update();
 }
 
-double DetailTable::labelColumnWidth() const
+double DetailTable::columnWidth(bool values) const
 {
-    const TabularText& text = m_text;
     double widest = 0;
     for (const auto& row : m_rows) {
-        widest = std::max(widest, text.width(row.first));
-    }
-    return widest;
-}
-
-double DetailTable::valueColumnWidth() const
-{
-    const TabularText& text = m_text;
-    double widest = 0;
-    for (const auto& row : m_rows) {
-        widest = std::max(widest, text.width(row.second));
+        widest = std::max(widest, m_text.width(values ? row.second : row.first));
     }
     return widest;
 }
@@ -60,7 +49,7 @@ QSize DetailTable::sizeHint() const
     const double line = std::ceil(m_text.metrics().height());
     const auto rows = static_cast<double>(m_rows.size());
     const double height = rows == 0 ? 0 : rows * line + (rows - 1) * kRowSpacing;
-    return {static_cast<int>(std::ceil(labelColumnWidth() + kColumnSpacing + valueColumnWidth())),
+    return {static_cast<int>(std::ceil(columnWidth(false) + kColumnSpacing + columnWidth(true))),
             static_cast<int>(std::ceil(height))};
 }
 
@@ -75,7 +64,7 @@ void DetailTable::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const TabularText& text = m_text;
     const double line = std::ceil(text.metrics().height());
-    const double valueRight = labelColumnWidth() + kColumnSpacing + valueColumnWidth();
+    const double valueRight = columnWidth(false) + kColumnSpacing + columnWidth(true);
     double y = text.metrics().ascent();
     painter.setPen(popup::primaryText);
     for (const auto& [label, value] : m_rows) {

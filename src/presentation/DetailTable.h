@@ -33,8 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] double labelColumnWidth() const;
-    [[nodiscard]] double valueColumnWidth() const;
+    // The widest text of the label column, or of the value column.
+    [[nodiscard]] double columnWidth(bool values) const;
 
     TabularText m_text;
     std::vector<Row> m_rows;

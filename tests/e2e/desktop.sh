@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts: a private X server, session bus, xfconf and panel, with helpers.
-# Needs: CORVANE (the program), WORK (a scratch folder). Sets DISPLAY, HOME, XDG_* for the children.
+# Scripts call `begin_session "$0" "$@"` first: it re-runs the script inside a private session bus, then sets
+# CORVANE (the program, $1) and WORK (a scratch folder, removed at exit with every process started here).
 
 set -euo pipefail
 [[ -n ${E2E_TRACE:-} ]] && set -x
@@ -16,6 +17,25 @@ wait_for() {
         sleep 0.1
     done
     return 1
+}
+
+begin_session() {
+    local script=$1; shift
+    if [[ -z ${E2E_IN_PRIVATE_BUS:-} ]]; then
+        export E2E_IN_PRIVATE_BUS=1
+        exec dbus-run-session -- "$script" "$@"
+    fi
+    CORVANE=$(realpath "$1")
+    WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
+    export CORVANE WORK
+    trap end_session EXIT
+}
+
+end_session() {
+    kill $(jobs -p) 2>/dev/null || true
+    kill "${XVFB_PID:-0}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
 }
 
 start_x() {

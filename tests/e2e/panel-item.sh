@@ -3,24 +3,8 @@
 # host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM.
 #
 #   tests/e2e/panel-item.sh path/to/corvane
-set -euo pipefail
-CORVANE=$(realpath "$1")
-WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
-export CORVANE WORK
-cleanup() {
-    kill $(jobs -p) 2>/dev/null || true
-    kill "${XVFB_PID:-0}" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
-    # Re-run inside a private session bus.
-    export DBUS_SESSION_BUS_ADDRESS_E2E=1
-    exec dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/desktop.sh"
+begin_session "$0" "$@"
 
 start_x
 write_panel_layout

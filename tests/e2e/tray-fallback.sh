@@ -3,23 +3,8 @@
 # QSystemTrayIcon, which the tray embeds; clicking it opens the popup.
 #
 #   tests/e2e/tray-fallback.sh path/to/corvane
-set -euo pipefail
-CORVANE=$(realpath "$1")
-WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
-export CORVANE WORK
-cleanup() {
-    kill $(jobs -p) 2>/dev/null || true
-    kill "${XVFB_PID:-0}" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-if [[ -z ${DBUS_SESSION_BUS_ADDRESS_E2E:-} ]]; then
-    export DBUS_SESSION_BUS_ADDRESS_E2E=1
-    exec dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/desktop.sh"
+begin_session "$0" "$@"
 
 start_x
 trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
