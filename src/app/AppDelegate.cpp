@@ -195,6 +195,7 @@ void AppDelegate::createStatusItem()
         rotateAutosaveName();
         m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
     }
+    m_statusItem.reset(); // the old item leaves the bus (and its object path) before the new one takes it
     m_statusItem = m_statusBar.createStatusItem();
     m_forceRedraw = true; // a new item has no image yet
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
@@ -208,10 +209,27 @@ void AppDelegate::createStatusItem()
             m_popupClosed.invalidate();
             return;
         }
-        m_popup->popUp(at);
+        m_popup->popUp(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
     });
     updateMenuTitles();
     refreshStatusImage();
+}
+
+QPoint AppDelegate::logicalFromNative(QPoint native)
+{
+    // Hosts give X11's device pixels; Qt places windows in device-independent ones. A screen keeps its
+    // top-left corner in both, and its size scales by its pixel ratio.
+    const auto screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect logical = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        const QRect device(logical.topLeft(), logical.size() * ratio);
+        if (device.contains(native)) {
+            const QPointF offset = QPointF(native - logical.topLeft()) / ratio;
+            return logical.topLeft() + offset.toPoint();
+        }
+    }
+    return native;
 }
 
 QColor AppDelegate::labelColor()

@@ -51,6 +51,9 @@ public:
     [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
     [[nodiscard]] std::optional<MenuBarPosition> placedPosition() const { return m_placedPosition; }
 
+    // A point in the host's device pixels, in Qt's device-independent ones (they differ on HiDPI screens).
+    [[nodiscard]] static QPoint logicalFromNative(QPoint native);
+
     // The colour the label is drawn in: the panel's text colour.
     [[nodiscard]] static QColor labelColor();
 

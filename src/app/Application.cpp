@@ -5,6 +5,7 @@
 #include "Snapshot.h"
 #include "model/MemoryMonitor.h"
 #include "platform/CoarseTimer.h"
+#include "platform/IconFiles.h"
 #include "platform/PanelStatusItem.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
@@ -15,14 +16,15 @@
 #include <QDir>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -38,13 +40,15 @@ int g_signalSockets[2] = {-1, -1};
 
 void onSignal(int)
 {
+    const int saved = errno; // the interrupted code may be about to read it
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalSockets[1], &byte, 1);
+    errno = saved;
 }
 
 void quitOnSignals(QCoreApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets) != 0) {
         return;
     }
     auto* notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, &app);
@@ -62,25 +66,32 @@ void quitOnSignals(QCoreApplication& app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// Where the one-instance lock lives: our private runtime folder, else the temporary folder.
+// Where the one-instance lock lives: our private runtime folder, else Qt's per-user runtime folder (never a
+// shared temporary folder, where another user could take the name first).
 QString lockPath()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        const QString folder = QDir(runtime).filePath(QStringLiteral("corvane"));
-        QDir().mkpath(folder);
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-        return QDir(folder).filePath(QStringLiteral("instance.lock"));
+    QString folder = privateRuntimeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     }
-    return QDir::temp().filePath(QStringLiteral("corvane-%1.lock").arg(::geteuid()));
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("instance.lock"));
 }
 
 // The program on the panel, until Quit or a signal.
 int runOnPanel(QApplication& app, MemoryMonitor& monitor)
 {
-    QLockFile lock(lockPath());
+    const QString path = lockPath();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "corvane: no private runtime folder for the instance lock ($XDG_RUNTIME_DIR).\n");
+        return 1;
+    }
+    QLockFile lock(path);
     lock.setStaleLockTime(0); // a lock left by a crashed instance is taken over
     if (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            std::fprintf(stderr, "corvane: can't take the instance lock %s.\n", qPrintable(path));
+            return 1;
+        }
         qint64 pid = 0;
         QString host;
         QString name;

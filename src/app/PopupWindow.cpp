@@ -77,9 +77,12 @@ void MenuRow::leaveEvent(QEvent*)
     update();
 }
 
-void MenuRow::mouseReleaseEvent(QMouseEvent*)
+void MenuRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit triggered();
+    // Like a menu: the left button, released over the row (dragging off it cancels).
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit triggered();
+    }
 }
 
 void MenuRow::keyPressEvent(QKeyEvent* event)

@@ -26,14 +26,23 @@ bool ensurePrivateFolder(const QString& path)
 
 } // namespace
 
-IconFiles::IconFiles(const QString& runtimeDir)
+QString privateRuntimeFolder(const QString& runtimeDir)
 {
     if (runtimeDir.isEmpty() || !QDir::isAbsolutePath(runtimeDir)) {
-        return;
+        return {};
     }
     const QString folder = QDir(runtimeDir).filePath(QStringLiteral("corvane"));
-    if (ensurePrivateFolder(folder)) {
-        m_dir = folder;
+    return ensurePrivateFolder(folder) ? folder : QString();
+}
+
+IconFiles::IconFiles(const QString& runtimeDir) : m_dir(privateRuntimeFolder(runtimeDir))
+{
+    // Files left by an instance that was killed: only one instance runs, so none of them is in use.
+    if (!m_dir.isEmpty()) {
+        const QDir dir(m_dir);
+        for (const QString& stale : dir.entryList({QStringLiteral("label-*.png")}, QDir::Files)) {
+            QFile::remove(dir.filePath(stale));
+        }
     }
 }
 

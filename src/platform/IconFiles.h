@@ -6,6 +6,10 @@
 
 namespace corvane {
 
+// <runtimeDir>/corvane, created 0700 if need be, and returned only if it is a real folder (no symlink) that
+// belongs to us and that no one else can enter; empty otherwise.
+QString privateRuntimeFolder(const QString& runtimeDir);
+
 // The label written as PNG files under $XDG_RUNTIME_DIR/corvane/ for hosts that draw an icon from a path
 // (GNOME's AppIndicator extension). Each new image gets a new file name, since hosts cache icons by path; the
 // newest three are kept and the rest deleted, and all are deleted when this object goes.

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QIcon>
@@ -109,9 +110,14 @@ void PanelStatusItem::registerWithWatcher()
     QDBusMessage call =
         QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService, "RegisterStatusNotifierItem");
     call << m_service;
-    m_bus.call(call, QDBus::NoBlock);
-    m_registered = true;
-    useTrayIcon(false);
+    // Switch over only once the watcher has accepted the item; until then, and if it refuses, the tray icon
+    // (if any) stays.
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* reply) {
+        reply->deleteLater();
+        m_registered = !reply->isError();
+        useTrayIcon(!m_registered);
+    });
 }
 
 void PanelStatusItem::useTrayIcon(bool use)
@@ -120,7 +126,8 @@ void PanelStatusItem::useTrayIcon(bool use)
         m_trayIcon.reset();
         return;
     }
-    if (m_trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Made even when no tray is there yet: Qt embeds the icon once an XEmbed tray appears (login races).
+    if (m_trayIcon || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         return;
     }
     m_trayIcon = std::make_unique<QSystemTrayIcon>();
@@ -150,13 +157,11 @@ void PanelStatusItem::setImages(const std::vector<QImage>& images)
     }
     if (m_adaptor && m_onBus) {
         emit m_adaptor->NewIcon();
-        m_iconAnnounced = true;
     }
 }
 
 void PanelStatusItem::setToolTip(const QString& text)
 {
-    const bool iconJustAnnounced = std::exchange(m_iconAnnounced, false);
     if (text == m_toolTip) {
         return;
     }
@@ -164,9 +169,7 @@ void PanelStatusItem::setToolTip(const QString& text)
     if (m_trayIcon) {
         m_trayIcon->setToolTip(text);
     }
-    // Hosts read every property again on any of these signals: after NewIcon, a NewToolTip would only make
-    // them read it all a second time.
-    if (m_adaptor && m_onBus && !iconJustAnnounced) {
+    if (m_adaptor && m_onBus) {
         emit m_adaptor->NewToolTip();
     }
 }

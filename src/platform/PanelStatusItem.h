@@ -126,7 +126,6 @@ private:
     SniPixmapList m_pixmaps;
     QString m_toolTip;
     QStringList m_entryTitles;
-    bool m_iconAnnounced = false; // NewIcon was just sent, with the tooltip that follows it
     std::vector<QImage> m_images;
 };
 

@@ -146,13 +146,15 @@ TEST(AppDelegate, OneRedrawPerArmedChange)
     settle();
     EXPECT_EQ(redraws(), 3) << "two by hand, then one for the change";
 
-    // A change the label doesn't show (history, cores) draws nothing.
-    r.steps.clear();
-    r.h.sources.cores = std::vector<CPUTicks>(2, CPUTicks{700, 3000});
-    r.h.sources.cpu = CPUTicks{600 + 100, 2000 + 100 * 10};
-    r.h.cycle(0.1);
+    // A reading that leaves the label's texts as they are draws nothing new: 20.0 % and 20.4 % are both "20%".
+    const auto drawn = r.item().images.size();
+    r.h.sources.cpu = CPUTicks{600 + 200, 2000 + 1000};
+    r.h.cycle();
     settle();
-    EXPECT_LE(redraws(), 1);
+    r.h.sources.cpu = CPUTicks{800 + 204, 3000 + 1000};
+    r.h.cycle();
+    settle();
+    EXPECT_EQ(r.item().images.size(), drawn + 1) << "drawn for 20%, not again for 20.4%";
 }
 
 TEST(AppDelegate, AutosaveNamesOnCreation)
@@ -273,6 +275,12 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
     tree.write("shared/corvane/x", "");
     ::chmod((tree.root() / "shared/corvane").c_str(), 0755);
     EXPECT_FALSE(IconFiles(runtime + "/shared").usable());
+    // A symlink planted where the folder goes, even to a private folder, is not followed.
+    tree.write("elsewhere/private/x", "");
+    ::chmod((tree.root() / "elsewhere/private").c_str(), 0700);
+    std::filesystem::create_directories(tree.root() / "linked");
+    std::filesystem::create_directory_symlink(tree.root() / "elsewhere/private", tree.root() / "linked/corvane");
+    EXPECT_FALSE(IconFiles(runtime + "/linked").usable());
 }
 
 TEST(SniPixmap, ArgbInNetworkByteOrder)

@@ -23,7 +23,7 @@ log "registered: $SERVICE"
 
 # The label image: IconPixmap holds the label (wider than tall), and IconName a PNG of the same size.
 python3 - "$SERVICE" <<'PY' || fail "IconPixmap / IconName do not hold the label"
-import re, struct, subprocess, sys
+import os, re, struct, subprocess, sys
 service = sys.argv[1]
 def prop(name):
     return subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
@@ -34,6 +34,7 @@ assert sizes, "no pixmaps"
 w, h = sizes[-1]
 assert w > 3 * h and h in (15, 18, 21, 30, 36, 42), sizes
 path = re.search(r"'([^']*\.png)'", prop("IconName")).group(1)
+assert path.startswith(os.environ["XDG_RUNTIME_DIR"] + "/corvane/"), path
 with open(path, "rb") as png:
     header = png.read(24)
 pw, ph = struct.unpack(">II", header[16:24])
@@ -85,7 +86,7 @@ sleep 1
 
 # A second instance exits at once; the first keeps running.
 timeout 10 "$CORVANE" >"$WORK/second.log" 2>&1 || fail "the second instance failed: $(cat "$WORK/second.log")"
-grep -q "already running" "$WORK/second.log" || fail "the second instance gave no clear message"
+grep -q "already running (process $APP)" "$WORK/second.log" || fail "the second instance gave no clear message: $(cat "$WORK/second.log")"
 kill -0 "$APP" || fail "the first instance ended"
 
 # Quit (keyboard: Up reaches Quit, Return triggers it) ends the process with 0 and leaves no files behind.

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# End to end without a StatusNotifierWatcher: only trayer, an XEmbed tray. The program falls back to a
-# QSystemTrayIcon, which the tray embeds; clicking it opens the popup.
+# End to end without a StatusNotifierWatcher: only trayer, an XEmbed tray, started after the program. The
+# program falls back to a QSystemTrayIcon, which the tray embeds; clicking it opens the popup.
 #
 #   tests/e2e/tray-fallback.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
 begin_session "$0" "$@"
 
 start_x
-trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
-wait_for 10 xdotool search --class trayer || fail "trayer did not start"
 bus_has org.kde.StatusNotifierWatcher && fail "unexpected watcher on the bus"
 
+# The program first, the tray a moment later (a login race): the icon is embedded once the tray is there.
 "$CORVANE" >"$WORK/corvane.log" 2>&1 &
 APP=$!
+sleep 1
+trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
+wait_for 10 xdotool search --class trayer || fail "trayer did not start"
 # The embedded icon is a window of ours inside the tray.
-embedded() { xwininfo -root -tree | grep -qi 'corvane'; }
+# (Qt's own "Qt Selection Owner for corvane" window exists without any tray: it doesn't count.)
+embedded() { xwininfo -root -tree | grep -i 'corvane' | grep -vq 'Selection Owner'; }
 wait_for 10 embedded || fail "no icon embedded in the tray: $(cat "$WORK/corvane.log")"
 icon_window() {
     local w
