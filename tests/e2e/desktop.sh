@@ -23,7 +23,8 @@ begin_session() {
     local script=$1; shift
     if [[ -z ${E2E_IN_PRIVATE_BUS:-} ]]; then
         export E2E_IN_PRIVATE_BUS=1
-        exec dbus-run-session -- "$script" "$@"
+        # (dbus-daemon's notes about fd limits and activations are noise here.)
+        exec dbus-run-session -- "$script" "$@" 2> >(grep -v '^dbus-daemon' >&2)
     fi
     CORVANE=$(realpath "$1")
     WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
