@@ -89,8 +89,7 @@ void AppDelegate::refreshStatusImage()
             const Locale locale = interfaceLocale(m_settings);
             const MenuBarSize size = storedMenuBarSize(m_settings);
             const QColor colour = labelColor();
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            const double scale = screen ? screen->devicePixelRatio() : 2.0;
+            const double scale = screenScale();
             const MenuBarContent content = makeMenuBarContent(m_monitor, size);
             // Most readings change digits the label doesn't show (1.2 % and 1.4 % are both "1%"): draw only
             // when the label's texts, or how it is drawn, changed.

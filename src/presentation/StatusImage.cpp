@@ -34,13 +34,13 @@ std::array<Group, 4> groupsOf(const MenuBarContent& content, const Locale& local
     }};
 }
 
+} // namespace
+
 double screenScale()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 2.0;
 }
-
-} // namespace
 
 MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size, const icu::Locale& numbers)
 {

@@ -48,6 +48,9 @@ struct LabelMetrics
 };
 LabelMetrics labelMetrics(MenuBarSize size);
 
+// Device pixels per logical pixel for the label: the primary screen's ratio, or 2 without a screen.
+double screenScale();
+
 struct LabelStyle
 {
     // Device pixels per logical pixel; the primary screen's ratio when absent, 2 without a screen.

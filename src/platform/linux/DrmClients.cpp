@@ -141,13 +141,7 @@ const std::string& DrmClients::deviceOfNode(std::string_view node)
         std::string address;
         PolledFile uevent(m_drmDir + "/" + name + "/device/uevent");
         if (uevent.read(m_buffer)) {
-            std::string_view text = m_buffer.contents();
-            while (!text.empty()) {
-                const std::string_view line = nextLine(text);
-                if (line.starts_with("PCI_SLOT_NAME=")) {
-                    address = line.substr(14);
-                }
-            }
+            address = ueventValue(m_buffer.contents(), "PCI_SLOT_NAME");
         }
         found = m_nodeDevices.emplace(name, std::move(address)).first;
     }

@@ -8,34 +8,6 @@
 
 namespace corvane::platform {
 
-namespace {
-
-bool isCardName(std::string_view name)
-{
-    // card0, card1…; "card0-DP-1" and the like are the card's connectors.
-    return name.size() > 4 && name.starts_with("card") &&
-           std::ranges::all_of(name.substr(4), [](char c) { return isDigit(c); });
-}
-
-std::string_view ueventValue(std::string_view text, std::string_view key)
-{
-    while (!text.empty()) {
-        const std::string_view line = nextLine(text);
-        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=') {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return {};
-}
-
-// runtime_status values in which touching the device could wake it or wait for it.
-bool isAsleep(std::string_view status)
-{
-    return status == "suspended" || status == "suspending" || status == "resuming";
-}
-
-} // namespace
-
 GpuProbe::GpuProbe(const std::string& root, std::string nvmlLibrary)
     : m_root(root), m_clients(root), m_nvml(std::move(nvmlLibrary))
 {}
@@ -47,7 +19,7 @@ void GpuProbe::discoverCards()
     std::error_code error;
     const std::filesystem::path drmDir = underRoot(m_root, "/sys/class/drm");
     for (std::filesystem::directory_iterator it(drmDir, error), end; !error && it != end; it.increment(error)) {
-        if (!isCardName(it->path().filename().native())) {
+        if (!isNumbered(it->path().filename().native(), "card")) {
             continue;
         }
         const std::string device = it->path().native() + "/device";
@@ -97,7 +69,7 @@ GPUBreakdown GpuProbe::read(std::chrono::nanoseconds now)
                 m_readsUntilCardScan = 0; // the card is gone (unplugged, driver unloaded): list them again
                 continue;
             }
-            if (isAsleep(firstLine(m_buffer.contents()))) {
+            if (isRuntimeAsleep(firstLine(m_buffer.contents()))) {
                 card.lastClients.clear();
                 card.lastReading.reset();
                 continue;

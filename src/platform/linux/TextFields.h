@@ -109,6 +109,38 @@ inline std::string_view firstLine(std::string_view text)
     return nextLine(text);
 }
 
+// "thermal_zone3" with prefix "thermal_zone", "card0" with prefix "card": the prefix, then only digits.
+inline bool isNumbered(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) {
+        return false;
+    }
+    for (const char c : name.substr(prefix.size())) {
+        if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of KEY=value in a uevent file's text; empty when the key is absent.
+inline std::string_view ueventValue(std::string_view text, std::string_view key)
+{
+    while (!text.empty()) {
+        const std::string_view line = nextLine(text);
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=') {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+// A device's power/runtime_status value in which touching the device could wake it or wait for it.
+inline bool isRuntimeAsleep(std::string_view status)
+{
+    return status == "suspended" || status == "suspending" || status == "resuming";
+}
+
 inline bool addChecked(std::uint64_t& sum, std::uint64_t value)
 {
     return !__builtin_add_overflow(sum, value, &sum);

@@ -14,19 +14,6 @@ namespace {
 constexpr std::int64_t kCriticalMargin = 5000; // m°C under the critical limit
 constexpr std::int64_t kFairMargin = 10000;    // m°C under the serious limit
 
-// "thermal_zone3" with prefix "thermal_zone": true.
-bool isNumbered(std::string_view name, std::string_view prefix)
-{
-    return name.size() > prefix.size() && name.starts_with(prefix) &&
-           std::ranges::all_of(name.substr(prefix.size()), [](char c) { return isDigit(c); });
-}
-
-// runtime_status values in which reading the device could wake it or wait for it.
-bool isAsleep(std::string_view status)
-{
-    return status == "suspended" || status == "suspending" || status == "resuming";
-}
-
 // Firmware often leaves unused limits at 0 or below; such a limit would make every reading look hot.
 std::optional<std::int64_t> usableLimit(std::optional<std::int64_t> value)
 {
@@ -183,7 +170,7 @@ ThermalState ThermalProbe::read()
     for (auto& chip : m_chips) {
         // Most devices never sleep ("unsupported"). One whose state can't be read (gone) is left alone until
         // the next scan forgets it.
-        chip.asleep = !chip.runtimeStatus.read(m_buffer) || isAsleep(firstLine(m_buffer.contents()));
+        chip.asleep = !chip.runtimeStatus.read(m_buffer) || isRuntimeAsleep(firstLine(m_buffer.contents()));
     }
     ThermalState level = ThermalState::nominal;
     for (auto& sensor : m_sensors) {
