@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace corvane {
 
@@ -24,7 +26,68 @@ bool ensurePrivateFolder(const QString& path)
            (info.st_mode & 077) == 0;
 }
 
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    out.append(static_cast<char>(value >> 24));
+    out.append(static_cast<char>(value >> 16));
+    out.append(static_cast<char>(value >> 8));
+    out.append(static_cast<char>(value));
+}
+
+void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
+{
+    appendBigEndian(out, static_cast<quint32>(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    appendBigEndian(out, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(out.constData() + start),
+                                                        static_cast<z_size_t>(out.size() - start))));
+}
+
 } // namespace
+
+QByteArray storedPng(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) {
+        return {};
+    }
+    const auto rowBytes = static_cast<qsizetype>(rgba.width()) * 4;
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(rgba.width()));
+    appendBigEndian(header, static_cast<quint32>(rgba.height()));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, deflate, adaptive filters, no interlace
+
+    // Each row: filter "none", then its pixels. Deflate's stored blocks carry at most 65535 bytes each.
+    QByteArray raw;
+    raw.reserve((rowBytes + 1) * rgba.height());
+    for (int y = 0; y < rgba.height(); ++y) {
+        raw.append('\0');
+        raw.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
+    }
+    QByteArray zlib("\x78\x01", 2);
+    zlib.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+    qsizetype offset = 0;
+    do {
+        const auto length = static_cast<quint16>(std::min<qsizetype>(raw.size() - offset, 65535));
+        const bool last = offset + length == raw.size();
+        zlib.append(static_cast<char>(last ? 1 : 0));
+        zlib.append(static_cast<char>(length & 0xff));
+        zlib.append(static_cast<char>(length >> 8));
+        zlib.append(static_cast<char>(~length & 0xff));
+        zlib.append(static_cast<char>((~length >> 8) & 0xff));
+        zlib.append(raw.constData() + offset, length);
+        offset += length;
+    } while (offset < raw.size());
+    appendBigEndian(zlib, static_cast<quint32>(::adler32_z(1, reinterpret_cast<const Bytef*>(raw.constData()),
+                                                           static_cast<z_size_t>(raw.size()))));
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", zlib);
+    appendChunk(png, "IEND", {});
+    return png;
+}
 
 QString privateRuntimeFolder(const QString& runtimeDir)
 {
@@ -63,10 +126,9 @@ QString IconFiles::pathFor(const QImage& image)
     }
     const QString path =
         QDir(m_dir).filePath(QStringLiteral("label-%1-%2.png").arg(static_cast<qint64>(::getpid())).arg(++m_counter));
+    const QByteArray png = storedPng(image);
     QSaveFile file(path);
-    // Little compression: the file lives in memory (tmpfs) for seconds, and zlib's effort would cost more
-    // CPU than the whole sample cycle.
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG", 90) || !file.commit()) {
+    if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
         return {};
     }
     m_lastImage = image;

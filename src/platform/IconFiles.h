@@ -10,6 +10,10 @@ namespace corvane {
 // belongs to us and that no one else can enter; empty otherwise.
 QString privateRuntimeFolder(const QString& runtimeDir);
 
+// `image` as a PNG file's bytes, uncompressed: the file lives in memory (tmpfs) for seconds, and choosing
+// filters and compressing (what an image library does) costs more CPU than the whole sample cycle.
+QByteArray storedPng(const QImage& image);
+
 // The label written as PNG files under $XDG_RUNTIME_DIR/corvane/ for hosts that draw an icon from a path
 // (GNOME's AppIndicator extension). Each new image gets a new file name, since hosts cache icons by path; the
 // newest three are kept and the rest deleted, and all are deleted when this object goes.

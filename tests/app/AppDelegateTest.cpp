@@ -283,6 +283,27 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
     EXPECT_FALSE(IconFiles(runtime + "/linked").usable());
 }
 
+TEST(IconFiles, StoredPngDecodesToTheSamePixels)
+{
+    // Sizes around deflate's 65535-byte stored block: one block, exactly one full block, and several.
+    const QList<QSize> sizes = {{1, 1}, {40, 18}, {16383, 1}, {400, 60}, {1200, 44}};
+    for (const QSize size : sizes) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qPremultiply(qRgba(x * 7, y * 13, (x + y) * 3, (x * 31 + y) % 256)));
+            }
+        }
+        const QByteArray png = storedPng(image);
+        QImage decoded;
+        // The decoder checks every chunk's CRC and the stream's Adler-32.
+        ASSERT_TRUE(decoded.loadFromData(png, "PNG")) << size.width() << 'x' << size.height();
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGBA8888), image.convertToFormat(QImage::Format_RGBA8888))
+            << size.width() << 'x' << size.height();
+    }
+    EXPECT_TRUE(storedPng(QImage()).isEmpty());
+}
+
 TEST(SniPixmap, ArgbInNetworkByteOrder)
 {
     QImage image(2, 1, QImage::Format_ARGB32);
