@@ -109,10 +109,11 @@ void AppDelegate::refreshStatusImage()
             m_forceRedraw = false;
             changed = true;
             // The panel picks the size it needs: the label at 1× and at the screen's scale.
-            images.push_back(renderStatusImage(m_monitor, locale, size, {.scale = 1.0, .color = colour, .font = {}}));
+            images.push_back(
+                m_labelRenderer.render(m_monitor, locale, size, {.scale = 1.0, .color = colour, .font = {}}));
             if (scale > 1.0) {
                 images.push_back(
-                    renderStatusImage(m_monitor, locale, size, {.scale = scale, .color = colour, .font = {}}));
+                    m_labelRenderer.render(m_monitor, locale, size, {.scale = scale, .color = colour, .font = {}}));
             }
             toolTip =
                 QStringLiteral("%1 %2 · CPU %3 · GPU %4 · %5 %6")

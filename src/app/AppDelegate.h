@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/StatusItem.h"
+#include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
 
 #include <QElapsedTimer>
@@ -85,6 +86,7 @@ private:
     double m_lastPlacement = 0;
     bool m_needsReposition = false;
     QElapsedTimer m_popupClosed;
+    StatusLabelRenderer m_labelRenderer;
     QString m_lastLabel;       // what the panel item shows now, as texts
     bool m_forceRedraw = true; // draw next time even if the texts are the same
     std::function<void(const char*)> m_trace;

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -127,8 +127,16 @@ QString IconFiles::pathFor(const QImage& image)
     const QString path =
         QDir(m_dir).filePath(QStringLiteral("label-%1-%2.png").arg(static_cast<qint64>(::getpid())).arg(++m_counter));
     const QByteArray png = storedPng(image);
-    QSaveFile file(path);
-    if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    // A fresh name, announced only once the file is whole: no temporary file and no sync are needed (the
+    // folder is in memory), and O_EXCL refuses anything already there.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = png.isEmpty() ? -1 : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return {};
+    }
+    const bool whole = ::write(fd, png.constData(), static_cast<size_t>(png.size())) == png.size();
+    if (::close(fd) != 0 || !whole) {
+        ::unlink(native.constData());
         return {};
     }
     m_lastImage = image;

@@ -1,5 +1,7 @@
 #include "PanelStatusItem.h"
 
+#include "platform/CoarseTimer.h"
+
 #include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -68,9 +70,11 @@ QStringList PopupAdaptor::entryTitles() const
     return m_item->m_entryTitles;
 }
 
-PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial)
+PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial,
+                                 std::unique_ptr<SingleShotTimer> toolTipTimer)
     : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir)
+      m_files(runtimeDir),
+      m_toolTipTimer(toolTipTimer ? std::move(toolTipTimer) : std::make_unique<platform::CoarseTimer>())
 {
     registerSniTypes();
     if (m_bus.isConnected()) {
@@ -157,11 +161,13 @@ void PanelStatusItem::setImages(const std::vector<QImage>& images)
     }
     if (m_adaptor && m_onBus) {
         emit m_adaptor->NewIcon();
+        m_iconSignalled = true;
     }
 }
 
 void PanelStatusItem::setToolTip(const QString& text)
 {
+    const bool iconSignalled = std::exchange(m_iconSignalled, false);
     if (text == m_toolTip) {
         return;
     }
@@ -169,8 +175,23 @@ void PanelStatusItem::setToolTip(const QString& text)
     if (m_trayIcon) {
         m_trayIcon->setToolTip(text);
     }
-    if (m_adaptor && m_onBus) {
+    if (!m_adaptor || !m_onBus) {
+        return;
+    }
+    if (!iconSignalled) {
         emit m_adaptor->NewToolTip();
+        return;
+    }
+    // The label and its tooltip change together, at most every sample. The hosts we know (xfce4-panel, Plasma,
+    // waybar) read every property again on any signal, so the NewIcon just sent brings them the tooltip too,
+    // and a NewToolTip as well would double their reads (and ours). Hosts that read only the tooltip on
+    // NewToolTip get one within kToolTipDelay.
+    if (!m_toolTipDue) {
+        m_toolTipDue = true;
+        m_toolTipTimer->start(kToolTipDelay, [this] {
+            m_toolTipDue = false;
+            emit m_adaptor->NewToolTip();
+        });
     }
 }
 

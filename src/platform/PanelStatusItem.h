@@ -3,6 +3,7 @@
 #include "IconFiles.h"
 #include "SniTypes.h"
 #include "StatusItem.h"
+#include "model/SingleShotTimer.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -93,12 +94,17 @@ class PanelStatusItem : public StatusItem
     Q_OBJECT
 
 public:
-    // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR).
-    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial);
+    // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `toolTipTimer` paces the
+    // NewToolTip signals that follow a NewIcon (a coarse timer if none).
+    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial,
+                    std::unique_ptr<SingleShotTimer> toolTipTimer = nullptr);
     ~PanelStatusItem() override;
 
     void setImages(const std::vector<QImage>& images) override;
     void setToolTip(const QString& text) override;
+
+    // How long a new tooltip that came with a new image may wait for its own NewToolTip signal.
+    static constexpr std::chrono::milliseconds kToolTipDelay{5000};
     void setEntryTitles(const QStringList& titles) override { m_entryTitles = titles; }
 
     // Whether a panel shows the item now, and how.
@@ -125,6 +131,9 @@ private:
     mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
     QString m_toolTip;
+    std::unique_ptr<SingleShotTimer> m_toolTipTimer;
+    bool m_iconSignalled = false; // a NewIcon went out since the last setToolTip
+    bool m_toolTipDue = false;    // a NewToolTip is waiting on the timer
     QStringList m_entryTitles;
     std::vector<QImage> m_images;
 };

@@ -22,6 +22,7 @@ public:
 
     // The same label at one or more scales (1× and the screen's), largest last.
     virtual void setImages(const std::vector<QImage>& images) = 0;
+    // Called after setImages when a new label comes with a new tooltip, or alone.
     virtual void setToolTip(const QString& text) = 0;
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }

@@ -18,7 +18,7 @@ constexpr double kCellSpacing = 4;
 
 } // namespace
 
-CoreList::CoreList(QWidget* parent) : QWidget(parent), m_text(popup::captionFont(), true)
+CoreList::CoreList(QWidget* parent) : QWidget(parent), m_text(popup::captionFont(), TabularText::Keep::layouts)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -36,7 +36,7 @@ void CoreList::setUsage(std::vector<double> usage)
 void CoreList::setLocale(const Locale& locale)
 {
     m_numberFormat = localizedString(QStringLiteral("%lld"), locale);
-    m_text = TabularText(popup::captionFont(locale), true);
+    m_text = TabularText(popup::captionFont(locale), TabularText::Keep::layouts);
     updateGeometry();
     update();
 }

@@ -15,7 +15,7 @@ constexpr double kRowSpacing = 6;
 
 } // namespace
 
-DetailTable::DetailTable(QWidget* parent) : QWidget(parent), m_text(popup::bodyFont(), true)
+DetailTable::DetailTable(QWidget* parent) : QWidget(parent), m_text(popup::bodyFont(), TabularText::Keep::layouts)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -30,7 +30,7 @@ void DetailTable::setRows(std::vector<Row> rows)
 
 void DetailTable::setLocale(const Locale& locale)
 {
-    m_text = TabularText(popup::bodyFont(locale), true);
+    m_text = TabularText(popup::bodyFont(locale), TabularText::Keep::layouts);
     updateGeometry();
     update();
 }

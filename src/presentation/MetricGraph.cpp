@@ -150,7 +150,7 @@ QPainterPath steppedPath(const std::vector<QPointF>& points)
 }
 
 MetricGraph::MetricGraph(QWidget* parent)
-    : QWidget(parent), m_text(popup::captionFont(), true),
+    : QWidget(parent), m_text(popup::captionFont(), TabularText::Keep::layouts),
       m_now([] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -165,7 +165,7 @@ void MetricGraph::setData(Data data)
 
 void MetricGraph::setLocale(const Locale& locale)
 {
-    m_text = TabularText(popup::captionFont(locale), true);
+    m_text = TabularText(popup::captionFont(locale), TabularText::Keep::layouts);
     updateGeometry();
     update();
 }

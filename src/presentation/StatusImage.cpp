@@ -84,10 +84,11 @@ QFont labelFont(MenuBarSize size, const Locale& locale, const std::optional<QFon
     return font;
 }
 
-double statusLabelWidth(const MenuBarContent& content, const Locale& locale, const QFont& font)
+namespace {
+
+double labelWidth(const MenuBarContent& content, const Locale& locale, const TabularText& text)
 {
     const LabelMetrics metrics = labelMetrics(content.size);
-    const TabularText text(font);
     double width = 0;
     for (const auto& group : groupsOf(content, locale, metrics)) {
         width +=
@@ -96,14 +97,13 @@ double statusLabelWidth(const MenuBarContent& content, const Locale& locale, con
     return width + 3 * metrics.groupSpacing;
 }
 
-QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style)
+QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style,
+                   const TabularText& text)
 {
     const MenuBarContent content = makeMenuBarContent(monitor, size);
     const LabelMetrics metrics = labelMetrics(size);
-    const QFont font = labelFont(size, locale, style.font);
-    const TabularText text(font);
     const double scale = style.scale.value_or(screenScale());
-    const double width = statusLabelWidth(content, locale, font);
+    const double width = labelWidth(content, locale, text);
 
     QImage image(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(metrics.height * scale)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -140,6 +140,28 @@ QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, Men
         }
     }
     return image;
+}
+
+} // namespace
+
+double statusLabelWidth(const MenuBarContent& content, const Locale& locale, const QFont& font)
+{
+    return labelWidth(content, locale, TabularText(font));
+}
+
+QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style)
+{
+    return renderLabel(monitor, locale, size, style, TabularText(labelFont(size, locale, style.font)));
+}
+
+QImage StatusLabelRenderer::render(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size,
+                                   const LabelStyle& style)
+{
+    const QFont font = labelFont(size, locale, style.font);
+    if (!m_text || m_text->font() != font) {
+        m_text.emplace(font, TabularText::Keep::widths);
+    }
+    return renderLabel(monitor, locale, size, style, *m_text);
 }
 
 } // namespace corvane

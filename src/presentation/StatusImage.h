@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Formatting.h"
+#include "TabularText.h"
 #include "settings/Locale.h"
 #include "settings/Preferences.h"
 
@@ -72,5 +73,17 @@ double statusLabelWidth(const MenuBarContent& content, const Locale& locale, con
 // scale. Texts are looked up in the catalog for `locale`; numbers are written in the user's regional format.
 QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size,
                          const LabelStyle& style = {});
+
+// Renders the label again and again, as the panel item does, remembering the widths of the texts it measured:
+// the label's words and recent figures are measured once, not twice at every redraw. The same images as
+// renderStatusImage.
+class StatusLabelRenderer
+{
+public:
+    QImage render(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style = {});
+
+private:
+    std::optional<TabularText> m_text; // for the last font used
+};
 
 } // namespace corvane

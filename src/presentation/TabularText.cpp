@@ -27,8 +27,7 @@ template <class Run, class Digit> void forEachPiece(const QString& text, Run&& r
 
 } // namespace
 
-TabularText::TabularText(const QFont& font, bool keepLayouts)
-    : m_font(font), m_metrics(font), m_keepLayouts(keepLayouts)
+TabularText::TabularText(const QFont& font, Keep keep) : m_font(font), m_metrics(font), m_keep(keep)
 {
     qreal narrowest = 1e9;
     for (char16_t d = u'0'; d <= u'9'; ++d) {
@@ -74,8 +73,23 @@ const QStaticText* TabularText::laidOut(const QString& text) const
 
 qreal TabularText::width(const QString& text) const
 {
+    if (m_keep != Keep::widths) {
+        return measure(text);
+    }
+    auto found = m_widths.constFind(text);
+    if (found == m_widths.constEnd()) {
+        if (m_widths.size() > 512) {
+            m_widths.clear(); // figures that keep changing must not pile up
+        }
+        found = m_widths.insert(text, measure(text));
+    }
+    return *found;
+}
+
+qreal TabularText::measure(const QString& text) const
+{
     if (m_tabularFont && asciiDigitsOnly(text)) {
-        const QStaticText* layout = m_keepLayouts ? laidOut(text) : nullptr;
+        const QStaticText* layout = m_keep == Keep::layouts ? laidOut(text) : nullptr;
         return layout ? layout->size().width() : m_metrics.horizontalAdvance(text);
     }
     qreal total = 0;
@@ -89,7 +103,7 @@ void TabularText::draw(QPainter& painter, QPointF baseline, const QString& text)
 {
     painter.setFont(m_font);
     if (m_tabularFont && asciiDigitsOnly(text)) {
-        if (const QStaticText* layout = m_keepLayouts ? laidOut(text) : nullptr) {
+        if (const QStaticText* layout = m_keep == Keep::layouts ? laidOut(text) : nullptr) {
             painter.drawStaticText(QPointF(baseline.x(), baseline.y() - m_metrics.ascent()), *layout);
         } else {
             painter.drawText(baseline, text);

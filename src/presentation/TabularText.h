@@ -18,8 +18,14 @@ namespace corvane {
 class TabularText
 {
 public:
-    // `keepLayouts`: remember laid-out texts, for a TabularText that lives as long as its widget.
-    explicit TabularText(const QFont& font, bool keepLayouts = false);
+    // What to remember of the texts seen, for a TabularText that is used again and again.
+    enum class Keep
+    {
+        nothing,
+        widths,  // their widths; they are still laid out at every drawing
+        layouts, // their layouts: for a TabularText that lives as long as its widget
+    };
+    explicit TabularText(const QFont& font, Keep keep = Keep::nothing);
 
     [[nodiscard]] qreal width(const QString& text) const;
     // Draws `text` with its left end at x and its baseline at y.
@@ -33,14 +39,16 @@ private:
     // Texts laid out once and drawn many times: core numbers, percentages, table labels. Kept small. Absent
     // for a text that needs a fallback font, whose own baseline a static layout would not line up.
     const QStaticText* laidOut(const QString& text) const;
+    qreal measure(const QString& text) const;
 
     QFont m_font;
     mutable QHash<QString, std::optional<QStaticText>> m_laidOut;
+    mutable QHash<QString, qreal> m_widths;
     QFontMetricsF m_metrics;
     qreal m_digitWidth = 0;
     // The font's own digits are all equally wide (most UI fonts): text is measured and drawn in one piece.
     bool m_tabularFont = true;
-    bool m_keepLayouts = false;
+    Keep m_keep = Keep::nothing;
 };
 
 } // namespace corvane

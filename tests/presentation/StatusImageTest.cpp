@@ -111,6 +111,41 @@ TEST(StatusImage, SizesHeightsAndScale)
     EXPECT_EQ(image.devicePixelRatio(), QGuiApplication::primaryScreen()->devicePixelRatio());
 }
 
+TEST(StatusImage, TheRendererThatRemembersDrawsTheSameImages)
+{
+    // One renderer through changing readings, sizes, languages and scales, as the panel item uses it: each
+    // image must equal a fresh rendering, so nothing it remembers leaks into a later label.
+    struct Step
+    {
+        std::uint64_t used;
+        double cpu;
+        std::optional<double> gpu;
+        MenuBarSize size;
+        const char* language;
+        double scale;
+    };
+    const Step steps[] = {
+        {4 * GiB, 0.05, 0.1, MenuBarSize::medium, "en", 1.0},
+        {4 * GiB, 0.07, 0.1, MenuBarSize::medium, "en", 1.0},
+        {5 * GiB, 0.07, std::nullopt, MenuBarSize::medium, "en", 2.0},
+        {5 * GiB, 0.99, 1.0, MenuBarSize::large, "en", 1.0},
+        {5 * GiB, 0.99, 1.0, MenuBarSize::large, "ja", 1.0},
+        {GiB / 3, 0.0, 0.0, MenuBarSize::small, "ar", 1.0},
+        {GiB / 3, 0.0, 0.0, MenuBarSize::small, "en", 1.5},
+        {4 * GiB, 0.05, 0.1, MenuBarSize::medium, "en", 1.0},
+    };
+    LabelMonitor m;
+    StatusLabelRenderer renderer;
+    for (const Step& step : steps) {
+        m.set(step.used, step.cpu, step.gpu, ThermalState::fair);
+        const Locale locale = Locale::fromIdentifier(step.language);
+        const LabelStyle style{.scale = step.scale, .color = Qt::white, .font = {}};
+        EXPECT_EQ(renderer.render(m.h.monitor, locale, step.size, style),
+                  renderStatusImage(m.h.monitor, locale, step.size, style))
+            << step.language << ' ' << step.cpu << ' ' << step.scale;
+    }
+}
+
 TEST(StatusImage, HalfPointRound)
 {
     const std::pair<double, double> cases[] = {{0.0, 0.0},  {0.24, 0.0},  {0.25, 0.5},  {0.846, 1.0}, {1.25, 1.5},
