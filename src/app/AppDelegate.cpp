@@ -137,8 +137,7 @@ void AppDelegate::refreshStatusImage()
         return;
     }
     if (m_statusItem) {
-        m_statusItem->setImages(images);
-        m_statusItem->setToolTip(toolTip);
+        m_statusItem->setLabel(images, toolTip);
     }
 }
 

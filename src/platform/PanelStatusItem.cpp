@@ -137,48 +137,34 @@ void PanelStatusItem::useTrayIcon(bool use)
     m_trayIcon = std::make_unique<QSystemTrayIcon>();
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason) { emit activated(std::nullopt); });
-    setImages(m_images);
-    m_trayIcon->setToolTip(m_toolTip);
-    m_trayIcon->show();
+    updateTrayIcon();
 }
 
-void PanelStatusItem::setImages(const std::vector<QImage>& images)
+void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString& toolTip)
 {
-    m_images = images;
-    if (images.empty()) {
-        return;
-    }
-    m_pixmaps.clear();
-    for (const QImage& image : images) {
-        m_pixmaps << SniPixmap::fromImage(image);
-    }
-    if (m_trayIcon) {
-        QIcon icon;
+    const bool newImages = !images.empty() && images != m_images;
+    const bool newToolTip = toolTip != m_toolTip;
+    if (newImages) {
+        m_images = images;
+        m_pixmaps.clear();
         for (const QImage& image : images) {
-            icon.addPixmap(QPixmap::fromImage(image));
+            m_pixmaps << SniPixmap::fromImage(image);
         }
-        m_trayIcon->setIcon(icon);
     }
-    if (m_adaptor && m_onBus) {
-        emit m_adaptor->NewIcon();
-        m_iconSignalled = true;
-    }
-}
-
-void PanelStatusItem::setToolTip(const QString& text)
-{
-    const bool iconSignalled = std::exchange(m_iconSignalled, false);
-    if (text == m_toolTip) {
-        return;
-    }
-    m_toolTip = text;
+    m_toolTip = toolTip;
     if (m_trayIcon) {
-        m_trayIcon->setToolTip(text);
+        updateTrayIcon();
     }
     if (!m_adaptor || !m_onBus) {
         return;
     }
-    if (!iconSignalled) {
+    if (newImages) {
+        emit m_adaptor->NewIcon();
+    }
+    if (!newToolTip) {
+        return;
+    }
+    if (!newImages) {
         emit m_adaptor->NewToolTip();
         return;
     }
@@ -192,6 +178,22 @@ void PanelStatusItem::setToolTip(const QString& text)
             m_toolTipDue = false;
             emit m_adaptor->NewToolTip();
         });
+    }
+}
+
+void PanelStatusItem::updateTrayIcon()
+{
+    if (!m_images.empty()) {
+        QIcon icon;
+        for (const QImage& image : m_images) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        m_trayIcon->setIcon(icon);
+    }
+    m_trayIcon->setToolTip(m_toolTip);
+    // Shown once it has a label to show.
+    if (!m_images.empty() && !m_trayIcon->isVisible()) {
+        m_trayIcon->show();
     }
 }
 

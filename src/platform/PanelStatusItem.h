@@ -100,8 +100,7 @@ public:
                     std::unique_ptr<SingleShotTimer> toolTipTimer = nullptr);
     ~PanelStatusItem() override;
 
-    void setImages(const std::vector<QImage>& images) override;
-    void setToolTip(const QString& text) override;
+    void setLabel(const std::vector<QImage>& images, const QString& toolTip) override;
 
     // How long a new tooltip that came with a new image may wait for its own NewToolTip signal.
     static constexpr std::chrono::milliseconds kToolTipDelay{5000};
@@ -120,6 +119,7 @@ private:
     void registerWithWatcher();
     void useTrayIcon(bool use);
     void activate(int x, int y);
+    void updateTrayIcon();
 
     QDBusConnection m_bus;
     QString m_service;
@@ -132,8 +132,7 @@ private:
     SniPixmapList m_pixmaps;
     QString m_toolTip;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;
-    bool m_iconSignalled = false; // a NewIcon went out since the last setToolTip
-    bool m_toolTipDue = false;    // a NewToolTip is waiting on the timer
+    bool m_toolTipDue = false; // a NewToolTip is waiting on the timer
     QStringList m_entryTitles;
     std::vector<QImage> m_images;
 };

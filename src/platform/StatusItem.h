@@ -20,10 +20,9 @@ class StatusItem : public QObject
 public:
     using QObject::QObject;
 
-    // The same label at one or more scales (1× and the screen's), largest last.
-    virtual void setImages(const std::vector<QImage>& images) = 0;
-    // Called after setImages when a new label comes with a new tooltip, or alone.
-    virtual void setToolTip(const QString& text) = 0;
+    // The label: the same image at one or more scales (1× and the screen's), largest last, and as text (the
+    // tooltip).
+    virtual void setLabel(const std::vector<QImage>& images, const QString& toolTip) = 0;
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }
 

@@ -26,8 +26,11 @@ public:
     QString toolTip;
     QStringList entryTitles;
 
-    void setImages(const std::vector<QImage>& shown) override { images.push_back(shown); }
-    void setToolTip(const QString& text) override { toolTip = text; }
+    void setLabel(const std::vector<QImage>& shown, const QString& text) override
+    {
+        images.push_back(shown);
+        toolTip = text;
+    }
     void setEntryTitles(const QStringList& titles) override { entryTitles = titles; }
     void click() { emit activated(QPoint(600, 15)); }
 };
