@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QLockFile>
 #include <QSocketNotifier>
@@ -77,27 +80,69 @@ QString lockPath()
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("instance.lock"));
 }
 
-// The program on the panel, until Quit or a signal.
-int runOnPanel(QApplication& app, MemoryMonitor& monitor)
+// How this instance makes sure it is the only one in the session.
+enum class Instance
+{
+    only,
+    another, // reported; exit 0
+    failed,  // reported; exit 1
+};
+
+// The well-known name on the session bus: one per session, released by the bus when the process ends however
+// it ends, and no file to write.
+Instance claimBusName(QDBusConnection bus)
+{
+    const QString name = QStringLiteral("org.corvane.Corvane");
+    QDBusConnectionInterface* busInterface = bus.interface();
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
+        name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        return Instance::only;
+    }
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
+        const QDBusReply<uint> pid = busInterface->servicePid(name);
+        std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n",
+                     pid.isValid() ? static_cast<long long>(pid.value()) : -1LL);
+        return Instance::another;
+    }
+    std::fprintf(stderr, "corvane: can't take the name %s on the session bus: %s\n", qPrintable(name),
+                 qPrintable(reply.error().message()));
+    return Instance::failed;
+}
+
+// Without a session bus: a lock file in the private runtime folder.
+Instance takeLockFile(std::unique_ptr<QLockFile>& lock)
 {
     const QString path = lockPath();
     if (path.isEmpty()) {
         std::fprintf(stderr, "corvane: no private runtime folder for the instance lock ($XDG_RUNTIME_DIR).\n");
-        return 1;
+        return Instance::failed;
     }
-    QLockFile lock(path);
-    lock.setStaleLockTime(0); // a lock left by a crashed instance is taken over
-    if (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError) {
-            std::fprintf(stderr, "corvane: can't take the instance lock %s.\n", qPrintable(path));
-            return 1;
-        }
-        qint64 pid = 0;
-        QString host;
-        QString name;
-        lock.getLockInfo(&pid, &host, &name);
-        std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
-        return 0;
+    lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over
+    if (lock->tryLock(0)) {
+        return Instance::only;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        std::fprintf(stderr, "corvane: can't take the instance lock %s.\n", qPrintable(path));
+        return Instance::failed;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    lock->getLockInfo(&pid, &host, &name);
+    std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
+    return Instance::another;
+}
+
+// The program on the panel, until Quit or a signal.
+int runOnPanel(QApplication& app, MemoryMonitor& monitor)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    std::unique_ptr<QLockFile> lock; // held until exit
+    const Instance instance = bus.isConnected() ? claimBusName(bus) : takeLockFile(lock);
+    if (instance != Instance::only) {
+        return instance == Instance::another ? 0 : 1;
     }
     if (!PanelStatusBar::anyHostPossible()) {
         std::fprintf(stderr, "corvane: no panel can show the item: there is no session bus and no system tray.\n");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end without a StatusNotifierWatcher: only trayer, an XEmbed tray, started after the program. The
-# program falls back to a QSystemTrayIcon, which the tray embeds; clicking it opens the popup.
+# program falls back to a QSystemTrayIcon, which the tray embeds; clicking it opens the popup. Then the same
+# without any session bus, where a lock file keeps the instance single.
 #
 #   tests/e2e/tray-fallback.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
@@ -35,4 +36,23 @@ log "popup opened from the tray icon"
 kill -TERM "$APP"
 STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
+gone() { ! embedded; }
+wait_for 5 gone || fail "the icon stayed after SIGTERM"
+
+# No session bus at all (an address that leads nowhere, so none is started for us either).
+NO_BUS="unix:path=$WORK/no-bus"
+DBUS_SESSION_BUS_ADDRESS=$NO_BUS "$CORVANE" >"$WORK/no-bus.log" 2>&1 &
+APP=$!
+wait_for 10 icon_window || fail "no tray icon without a session bus: $(cat "$WORK/no-bus.log")"
+log "embedded without a session bus"
+[[ -e $XDG_RUNTIME_DIR/corvane/instance.lock ]] || fail "no instance lock without a session bus"
+DBUS_SESSION_BUS_ADDRESS=$NO_BUS timeout 10 "$CORVANE" >"$WORK/second.log" 2>&1 ||
+    fail "the second instance failed: $(cat "$WORK/second.log")"
+grep -q "already running (process $APP)" "$WORK/second.log" ||
+    fail "the second instance gave no clear message: $(cat "$WORK/second.log")"
+kill -0 "$APP" || fail "the first instance ended"
+kill -TERM "$APP"
+STATUS=0; wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
+[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane") ]] || fail "files left behind: $(ls -A "$XDG_RUNTIME_DIR/corvane")"
 echo "PASS"
