@@ -1,6 +1,7 @@
 #include "PanelStatusItem.h"
 
 #include "platform/CoarseTimer.h"
+#include "platform/linux/SystemClock.h"
 
 #include <QCursor>
 #include <QDBusConnectionInterface>
@@ -70,10 +71,11 @@ QStringList PopupAdaptor::entryTitles() const
     return m_item->m_entryTitles;
 }
 
-PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial,
+PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock* clock,
                                  std::unique_ptr<SingleShotTimer> toolTipTimer)
     : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir),
+      m_files(runtimeDir), m_ownClock(clock ? nullptr : std::make_unique<platform::SystemClock>()),
+      m_clock(clock ? clock : m_ownClock.get()),
       m_toolTipTimer(toolTipTimer ? std::move(toolTipTimer) : std::make_unique<platform::CoarseTimer>())
 {
     registerSniTypes();
@@ -164,21 +166,27 @@ void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString&
     if (!newToolTip) {
         return;
     }
-    if (!newImages) {
-        emit m_adaptor->NewToolTip();
-        return;
-    }
     // The label and its tooltip change together, at most every sample. The hosts we know (xfce4-panel, Plasma,
-    // waybar) read every property again on any signal, so the NewIcon just sent brings them the tooltip too,
-    // and a NewToolTip as well would double their reads (and ours). Hosts that read only the tooltip on
-    // NewToolTip get one within kToolTipDelay.
-    if (!m_toolTipDue) {
+    // waybar) read every property again on any signal, so a NewIcon brings them the tooltip too, and a
+    // NewToolTip each time would double their reads (and ours). For hosts that read only the tooltip on
+    // NewToolTip, one goes out with new images every kToolTipDelay, or on the timer if no images follow.
+    const auto now = m_clock->monotonicNow();
+    if (!newImages || !m_lastToolTipSignal || now - *m_lastToolTipSignal >= kToolTipDelay) {
+        announceToolTip();
+    } else if (!m_toolTipDue) {
         m_toolTipDue = true;
-        m_toolTipTimer->start(kToolTipDelay, [this] {
-            m_toolTipDue = false;
-            emit m_adaptor->NewToolTip();
-        });
+        m_toolTipTimer->start(kToolTipDelay, [this] { announceToolTip(); });
     }
+}
+
+void PanelStatusItem::announceToolTip()
+{
+    if (m_toolTipDue) {
+        m_toolTipDue = false;
+        m_toolTipTimer->stop();
+    }
+    m_lastToolTipSignal = m_clock->monotonicNow();
+    emit m_adaptor->NewToolTip();
 }
 
 void PanelStatusItem::updateTrayIcon()

@@ -3,6 +3,7 @@
 #include "IconFiles.h"
 #include "SniTypes.h"
 #include "StatusItem.h"
+#include "model/Clock.h"
 #include "model/SingleShotTimer.h"
 
 #include <QDBusAbstractAdaptor>
@@ -94,15 +95,17 @@ class PanelStatusItem : public StatusItem
     Q_OBJECT
 
 public:
-    // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `toolTipTimer` paces the
-    // NewToolTip signals that follow a NewIcon (a coarse timer if none).
-    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial,
+    // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `clock` and `toolTipTimer` pace
+    // the NewToolTip signals of tooltips that come with new images (the system's clock and a coarse timer if
+    // absent; the clock must outlive the item).
+    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock* clock = nullptr,
                     std::unique_ptr<SingleShotTimer> toolTipTimer = nullptr);
     ~PanelStatusItem() override;
 
     void setLabel(const std::vector<QImage>& images, const QString& toolTip) override;
 
-    // How long a new tooltip that came with a new image may wait for its own NewToolTip signal.
+    // A tooltip that comes with new images gets its own NewToolTip at most this often: with the first new
+    // images at least this long after the last NewToolTip, or this long after it came if no images follow.
     static constexpr std::chrono::milliseconds kToolTipDelay{5000};
     void setEntryTitles(const QStringList& titles) override { m_entryTitles = titles; }
 
@@ -131,8 +134,13 @@ private:
     mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
     QString m_toolTip;
+    void announceToolTip();
+
+    std::unique_ptr<Clock> m_ownClock;
+    const Clock* m_clock;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;
-    bool m_toolTipDue = false; // a NewToolTip is waiting on the timer
+    std::optional<std::chrono::nanoseconds> m_lastToolTipSignal;
+    bool m_toolTipDue = false; // a tooltip not announced yet, waiting on new images or the timer
     QStringList m_entryTitles;
     std::vector<QImage> m_images;
 };

@@ -142,7 +142,7 @@ struct Fixture
         auto timer = std::make_unique<test::ManualTimer>(clock);
         toolTipTimer = timer.get();
         return std::make_unique<PanelStatusItem>(bus.connect(QStringLiteral("item-%1").arg(serial)), runtimeDir, serial,
-                                                 std::move(timer));
+                                                 &clock, std::move(timer));
     }
     [[nodiscard]] QString runtimeDir() const { return QString::fromStdString(runtime.root().string()); }
 };
@@ -192,36 +192,44 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_TRUE(path.startsWith(f.runtimeDir() + "/corvane/")) << path.toStdString();
     EXPECT_EQ(QImage(path).size(), QSize(240, 18)) << "the largest image, as a readable PNG";
 
-    // The first tooltip came with the first images: its own signal follows on the timer.
-    EXPECT_EQ(host.newToolTips, 0);
-    f.toolTipTimer->advanceBy(PanelStatusItem::kToolTipDelay);
+    // The first label announces both.
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 1; }));
     // A tooltip alone is announced at once.
+    f.clock.advance(std::chrono::seconds(1));
     item->setLabel({label(120, Qt::black), label(240, Qt::black)}, "Used 1.5GB");
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 2; }));
     EXPECT_EQ(host.newIcons, 1) << "the same images are no news";
-    EXPECT_FALSE(f.toolTipTimer->isPending());
-    const int toolTipsBefore = host.newToolTips;
 
-    // A new label with a new tooltip: one NewIcon, whose re-read brings hosts the tooltip too; the NewToolTip
-    // follows once, whatever the number of labels in between.
-    const int startsBefore = f.toolTipTimer->starts();
+    // New labels with new tooltips, a sample apart: a NewIcon each, whose re-read brings hosts the tooltip too.
+    int icons = 1;
+    const auto labelAfter = [&](std::chrono::milliseconds wait, const QString& toolTip) {
+        f.clock.advance(wait); // the clock alone: the timer fires only when the test says so
+        item->setLabel({label(130 + ++icons, Qt::black)}, toolTip);
+        EXPECT_TRUE(eventually([&] { return host.newIcons == icons; }));
+        drain(host);
+    };
     for (int i = 0; i < 4; ++i) {
-        item->setLabel({label(130 + i, Qt::black)}, QStringLiteral("Used %1.0GB").arg(i + 2));
+        labelAfter(std::chrono::milliseconds(700), QStringLiteral("Used %1.0GB").arg(i + 2));
     }
-    ASSERT_TRUE(eventually([&] { return host.newIcons == 5; }));
-    drain(host);
-    EXPECT_EQ(host.newToolTips, toolTipsBefore);
-    EXPECT_EQ(f.toolTipTimer->starts(), startsBefore + 1);
+    EXPECT_EQ(host.newToolTips, 2);
+    EXPECT_EQ(f.toolTipTimer->starts(), 1) << "one timer for the tooltips held back";
     EXPECT_EQ(qdbus_cast<SniToolTip>(host.property("ToolTip").value<QDBusArgument>()).title, "Used 5.0GB")
         << "what a host reads after the NewIcon";
+    // The first new label 5 s after the last NewToolTip carries one along, and the timer is not needed.
+    labelAfter(std::chrono::milliseconds(2300), "Used 6.0GB");
+    EXPECT_EQ(host.newToolTips, 3);
+    EXPECT_FALSE(f.toolTipTimer->isPending());
+
+    // A tooltip held back with no new images after it: the timer announces it.
+    labelAfter(std::chrono::milliseconds(700), "Used 7.0GB");
+    EXPECT_EQ(host.newToolTips, 3);
     f.toolTipTimer->advanceBy(PanelStatusItem::kToolTipDelay);
-    ASSERT_TRUE(eventually([&] { return host.newToolTips == toolTipsBefore + 1; }));
+    ASSERT_TRUE(eventually([&] { return host.newToolTips == 4; }));
     // Nothing new: no signal at all.
-    item->setLabel({label(133, Qt::black)}, "Used 5.0GB");
+    item->setLabel({label(130 + icons, Qt::black)}, "Used 7.0GB");
     drain(host);
-    EXPECT_EQ(host.newIcons, 5);
-    EXPECT_EQ(host.newToolTips, toolTipsBefore + 1);
+    EXPECT_EQ(host.newIcons, icons);
+    EXPECT_EQ(host.newToolTips, 4);
     EXPECT_FALSE(f.toolTipTimer->isPending());
 
     // Clicks: at the host's point, or (0, 0) from hosts that have none.
