@@ -58,33 +58,47 @@ QByteArray storedPng(const QImage& image)
     appendBigEndian(header, static_cast<quint32>(rgba.height()));
     header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, deflate, adaptive filters, no interlace
 
-    // Each row: filter "none", then its pixels. Deflate's stored blocks carry at most 65535 bytes each.
-    QByteArray raw;
-    raw.reserve((rowBytes + 1) * rgba.height());
-    for (int y = 0; y < rgba.height(); ++y) {
-        raw.append('\0');
-        raw.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
-    }
-    QByteArray zlib("\x78\x01", 2);
-    zlib.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
-    qsizetype offset = 0;
-    do {
-        const auto length = static_cast<quint16>(std::min<qsizetype>(raw.size() - offset, 65535));
-        const bool last = offset + length == raw.size();
-        zlib.append(static_cast<char>(last ? 1 : 0));
-        zlib.append(static_cast<char>(length & 0xff));
-        zlib.append(static_cast<char>(length >> 8));
-        zlib.append(static_cast<char>(~length & 0xff));
-        zlib.append(static_cast<char>((~length >> 8) & 0xff));
-        zlib.append(raw.constData() + offset, length);
-        offset += length;
-    } while (offset < raw.size());
-    appendBigEndian(zlib, static_cast<quint32>(::adler32_z(1, reinterpret_cast<const Bytef*>(raw.constData()),
-                                                           static_cast<z_size_t>(raw.size()))));
-
+    // The image data: each row is filter "none" and its pixels, carried in deflate's stored blocks of at most
+    // 65535 bytes, written straight into the file's bytes.
+    const qsizetype rawSize = (rowBytes + 1) * rgba.height();
+    const qsizetype blocks = std::max<qsizetype>(1, (rawSize + 65534) / 65535);
+    const qsizetype idatSize = 2 + blocks * 5 + rawSize + 4;
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(8 + (12 + 13) + (12 + idatSize) + 12);
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", zlib);
+    appendBigEndian(png, static_cast<quint32>(idatSize));
+    const qsizetype idatStart = png.size();
+    png.append("IDAT\x78\x01", 6);
+    uLong adler = ::adler32_z(0, nullptr, 0);
+    qsizetype remaining = rawSize;
+    qsizetype blockLeft = 0;
+    const auto put = [&](const char* data, qsizetype size) {
+        while (size > 0) {
+            if (blockLeft == 0) {
+                const auto length = static_cast<quint16>(std::min<qsizetype>(remaining, 65535));
+                png.append(static_cast<char>(length == remaining ? 1 : 0)); // the last block says so
+                png.append(static_cast<char>(length & 0xff));
+                png.append(static_cast<char>(length >> 8));
+                png.append(static_cast<char>(~length & 0xff));
+                png.append(static_cast<char>((~length >> 8) & 0xff));
+                blockLeft = length;
+            }
+            const qsizetype part = std::min(size, blockLeft);
+            png.append(data, part);
+            adler = ::adler32_z(adler, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(part));
+            data += part;
+            size -= part;
+            blockLeft -= part;
+            remaining -= part;
+        }
+    };
+    for (int y = 0; y < rgba.height(); ++y) {
+        put("\0", 1);
+        put(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
+    }
+    appendBigEndian(png, static_cast<quint32>(adler));
+    appendBigEndian(png, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(png.constData() + idatStart),
+                                                        static_cast<z_size_t>(png.size() - idatStart))));
     appendChunk(png, "IEND", {});
     return png;
 }

@@ -131,11 +131,14 @@ QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSi
     // Antialiasing blends the one colour with transparency only; make sure no other colour remains.
     if (style.color.alpha() == 255) {
         const QRgb rgb = style.color.rgb();
+        std::array<QRgb, 256> byAlpha{};
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            byAlpha[alpha] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
+        }
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int i = 0; i < image.width(); ++i) {
-                const int alpha = qAlpha(line[i]);
-                line[i] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
+                line[i] = byAlpha[qAlpha(line[i])];
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unicode/localematcher.h>
 #include <vector>
 
@@ -135,7 +136,18 @@ std::optional<QString> bestLocalization(const icu::Locale& desired)
 
 QString localizedString(const QString& key, const Locale& locale)
 {
-    const auto catalog = bestLocalization(locale.icu());
+    // The label asks for a few texts at every redraw, always for the same locale or two: matching a locale
+    // against the catalogs costs more than the lookup itself, so the answers are remembered (main thread only).
+    static std::map<std::string, std::optional<QString>> matched;
+    const std::string name = locale.icu().getName();
+    auto found = matched.find(name);
+    if (found == matched.end()) {
+        if (matched.size() >= 64) {
+            matched.clear();
+        }
+        found = matched.emplace(name, bestLocalization(locale.icu())).first;
+    }
+    const std::optional<QString>& catalog = found->second;
     if (!catalog) {
         return key;
     }

@@ -289,7 +289,8 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
 TEST(IconFiles, StoredPngDecodesToTheSamePixels)
 {
     // Sizes around deflate's 65535-byte stored block: one block, exactly one full block, and several.
-    const QList<QSize> sizes = {{1, 1}, {40, 18}, {16383, 1}, {400, 60}, {1200, 44}};
+    // (64 × 4 + 1) × 255 = 65535.
+    const QList<QSize> sizes = {{1, 1}, {40, 18}, {64, 255}, {64, 256}, {64, 510}, {400, 60}, {1200, 44}};
     for (const QSize size : sizes) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < size.height(); ++y) {
