@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -46,61 +49,147 @@ void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
 
 } // namespace
 
-QByteArray storedPng(const QImage& image)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) {
-        return {};
-    }
-    const auto rowBytes = static_cast<qsizetype>(rgba.width()) * 4;
-    QByteArray header;
-    appendBigEndian(header, static_cast<quint32>(rgba.width()));
-    appendBigEndian(header, static_cast<quint32>(rgba.height()));
-    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, deflate, adaptive filters, no interlace
+namespace {
 
-    // The image data: each row is filter "none" and its pixels, carried in deflate's stored blocks of at most
-    // 65535 bytes, written straight into the file's bytes.
-    const qsizetype rawSize = (rowBytes + 1) * rgba.height();
+// The colour that every visible pixel of a premultiplied image has, at whatever alpha, as an opaque colour:
+// a label drawn in one colour has one. Taken from a fully opaque pixel, so rounding can't blur it.
+std::optional<QRgb> singleColour(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return std::nullopt;
+    }
+    const int width = image.width();
+    const int height = image.height();
+    std::optional<QRgb> colour;
+    for (int y = 0; y < height && !colour; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* opaque = std::find_if(line, line + width, [](QRgb pixel) { return qAlpha(pixel) == 255; });
+        if (opaque != line + width) {
+            colour = *opaque;
+        }
+    }
+    if (!colour) {
+        return std::nullopt;
+    }
+    std::array<QRgb, 256> byAlpha{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        byAlpha[alpha] = qPremultiply(qRgba(qRed(*colour), qGreen(*colour), qBlue(*colour), alpha));
+    }
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + width, [&](QRgb pixel) { return pixel == byAlpha[qAlpha(pixel)]; })) {
+            return std::nullopt;
+        }
+    }
+    return colour;
+}
+
+// A PNG file around `rows` (each `rowBytes` long, without their filter byte): the data is carried in deflate's
+// stored blocks of at most 65535 bytes, each row with filter "none", written straight into the file's bytes.
+QByteArray pngFile(const QByteArray& header, const QList<std::pair<const char*, QByteArray>>& chunks, int height,
+                   qsizetype rowBytes, const std::function<const char*(int)>& row)
+{
+    const qsizetype rawSize = (rowBytes + 1) * height;
     const qsizetype blocks = std::max<qsizetype>(1, (rawSize + 65534) / 65535);
     const qsizetype idatSize = 2 + blocks * 5 + rawSize + 4;
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(8 + (12 + 13) + (12 + idatSize) + 12);
+    qsizetype size = 8 + 12 + header.size() + 12 + idatSize + 12;
+    for (const auto& chunk : chunks) {
+        size += 12 + chunk.second.size();
+    }
+    png.reserve(size);
     appendChunk(png, "IHDR", header);
+    for (const auto& [type, data] : chunks) {
+        appendBigEndian(png, static_cast<quint32>(data.size()));
+        const qsizetype start = png.size();
+        png.append(type, 4);
+        png.append(data);
+        appendBigEndian(png, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(png.constData() + start),
+                                                            static_cast<z_size_t>(png.size() - start))));
+    }
     appendBigEndian(png, static_cast<quint32>(idatSize));
     const qsizetype idatStart = png.size();
     png.append("IDAT\x78\x01", 6);
     uLong adler = ::adler32_z(0, nullptr, 0);
     qsizetype remaining = rawSize;
     qsizetype blockLeft = 0;
-    const auto put = [&](const char* data, qsizetype size) {
-        while (size > 0) {
+    const auto put = [&](const char* data, qsizetype length) {
+        while (length > 0) {
             if (blockLeft == 0) {
-                const auto length = static_cast<quint16>(std::min<qsizetype>(remaining, 65535));
-                png.append(static_cast<char>(length == remaining ? 1 : 0)); // the last block says so
-                png.append(static_cast<char>(length & 0xff));
-                png.append(static_cast<char>(length >> 8));
-                png.append(static_cast<char>(~length & 0xff));
-                png.append(static_cast<char>((~length >> 8) & 0xff));
-                blockLeft = length;
+                const auto block = static_cast<quint16>(std::min<qsizetype>(remaining, 65535));
+                png.append(static_cast<char>(block == remaining ? 1 : 0)); // the last block says so
+                png.append(static_cast<char>(block & 0xff));
+                png.append(static_cast<char>(block >> 8));
+                png.append(static_cast<char>(~block & 0xff));
+                png.append(static_cast<char>((~block >> 8) & 0xff));
+                blockLeft = block;
             }
-            const qsizetype part = std::min(size, blockLeft);
+            const qsizetype part = std::min(length, blockLeft);
             png.append(data, part);
             adler = ::adler32_z(adler, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(part));
             data += part;
-            size -= part;
+            length -= part;
             blockLeft -= part;
             remaining -= part;
         }
     };
-    for (int y = 0; y < rgba.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         put("\0", 1);
-        put(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
+        put(row(y), rowBytes);
     }
     appendBigEndian(png, static_cast<quint32>(adler));
     appendBigEndian(png, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(png.constData() + idatStart),
                                                         static_cast<z_size_t>(png.size() - idatStart))));
     appendChunk(png, "IEND", {});
     return png;
+}
+
+QByteArray sizeHeader(int width, int height, const char* depthAndType)
+{
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(width));
+    appendBigEndian(header, static_cast<quint32>(height));
+    header.append(depthAndType, 2);
+    header.append("\x00\x00\x00", 3); // deflate, adaptive filters, no interlace
+    return header;
+}
+
+} // namespace
+
+QByteArray storedPng(const QImage& image)
+{
+    if (image.isNull()) {
+        return {};
+    }
+    const int width = image.width();
+    const int height = image.height();
+    // A one-colour label: one byte a pixel, its alpha, through a palette of that colour at every alpha.
+    if (const auto colour = singleColour(image)) {
+        QByteArray palette;
+        QByteArray transparency;
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            palette.append(static_cast<char>(qRed(*colour)));
+            palette.append(static_cast<char>(qGreen(*colour)));
+            palette.append(static_cast<char>(qBlue(*colour)));
+            transparency.append(static_cast<char>(alpha));
+        }
+        QByteArray alphas(qsizetype(width) * height, Qt::Uninitialized);
+        char* out = alphas.data();
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                *out++ = static_cast<char>(qAlpha(line[x]));
+            }
+        }
+        return pngFile(sizeHeader(width, height, "\x08\x03"), {{"PLTE", palette}, {"tRNS", transparency}}, height,
+                       width, [&](int y) { return alphas.constData() + qsizetype(y) * width; });
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) {
+        return {};
+    }
+    return pngFile(sizeHeader(width, height, "\x08\x06"), {}, height, qsizetype(width) * 4,
+                   [&](int y) { return reinterpret_cast<const char*>(rgba.constScanLine(y)); });
 }
 
 QString privateRuntimeFolder(const QString& runtimeDir)

@@ -8,11 +8,13 @@ namespace corvane {
 SniPixmap SniPixmap::fromImage(const QImage& image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    SniPixmap pixmap{argb.width(), argb.height(), QByteArray(argb.width() * argb.height() * 4, Qt::Uninitialized)};
+    const int width = argb.width();
+    const int height = argb.height();
+    SniPixmap pixmap{width, height, QByteArray(qsizetype(width) * height * 4, Qt::Uninitialized)};
     auto* out = reinterpret_cast<quint32*>(pixmap.pixels.data());
-    for (int y = 0; y < argb.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             *out++ = qToBigEndian(line[x]);
         }
     }

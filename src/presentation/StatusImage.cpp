@@ -135,9 +135,10 @@ QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSi
         for (int alpha = 0; alpha < 256; ++alpha) {
             byAlpha[alpha] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
         }
+        const int width = image.width();
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int i = 0; i < image.width(); ++i) {
+            for (int i = 0; i < width; ++i) {
                 line[i] = byAlpha[qAlpha(line[i])];
             }
         }
