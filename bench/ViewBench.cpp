@@ -1,5 +1,5 @@
-// What drawing costs: the panel label at scale 2, and one popup repaint with five minutes of history in each
-// of the four charts and 64 cores. Runs off screen.
+// What drawing costs: the panel label at scale 2 and the pieces of its refresh on the panel, and one popup
+// repaint with five minutes of history in each of the four charts and 64 cores. Runs off screen.
 //
 //   corvane_view_bench [--benchmark_filter=...]
 
@@ -7,6 +7,8 @@
 #include "model/Clock.h"
 #include "model/MemoryMonitor.h"
 #include "model/MetricSources.h"
+#include "platform/IconFiles.h"
+#include "platform/SniTypes.h"
 #include "presentation/ContentView.h"
 #include "presentation/CoreList.h"
 #include "presentation/DetailTable.h"
@@ -119,6 +121,9 @@ void labelPiece(benchmark::State& state, int piece)
     const QString path = QDir::temp().filePath(QStringLiteral("corvane-bench-settings.conf"));
     SettingsStore settings(path);
     const Locale locale = Locale::fromIdentifier("en");
+    StatusLabelRenderer renderer;
+    const QImage label =
+        renderer.render(machine.monitor, locale, MenuBarSize::medium, {.scale = 1.0, .color = Qt::black, .font = {}});
     for (auto _ : state) {
         switch (piece) {
         case 0:
@@ -134,6 +139,18 @@ void labelPiece(benchmark::State& state, int piece)
         case 3:
             machine.clock.wall += 0.7;
             machine.monitor.sample();
+            break;
+        case 4: // as the panel item redraws: new readings, remembered widths
+            machine.clock.wall += 0.7;
+            machine.monitor.sample();
+            benchmark::DoNotOptimize(renderer.render(machine.monitor, locale, MenuBarSize::medium,
+                                                     {.scale = 1.0, .color = Qt::black, .font = {}}));
+            break;
+        case 5:
+            benchmark::DoNotOptimize(storedPng(label));
+            break;
+        case 6:
+            benchmark::DoNotOptimize(SniPixmap::fromImage(label));
             break;
         }
     }
@@ -177,6 +194,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Label/content", labelPiece, 1)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/render1x", labelPiece, 2)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/sampleCycle", labelPiece, 3)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/sampleAndRedraw1x", labelPiece, 4)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/pngFile1x", labelPiece, 5)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/iconPixmap1x", labelPiece, 6)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/memoryChart", popupPart, 0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/thermalChart", popupPart, 3)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PopupPart/cores", popupPart, 4)->Unit(benchmark::kMicrosecond);
