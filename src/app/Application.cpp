@@ -101,12 +101,16 @@ Instance claimBusName(QDBusConnection bus)
     }
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
         const QDBusReply<uint> pid = busInterface->servicePid(name);
-        std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n",
-                     pid.isValid() ? static_cast<long long>(pid.value()) : -1LL);
+        if (pid.isValid()) {
+            std::fprintf(stderr, "corvane: already running (process %u); this one exits.\n", pid.value());
+        } else {
+            std::fprintf(stderr, "corvane: already running; this one exits.\n");
+        }
         return Instance::another;
     }
-    std::fprintf(stderr, "corvane: can't take the name %s on the session bus: %s\n", qPrintable(name),
-                 qPrintable(reply.error().message()));
+    // Refused (a sandbox's bus proxy, say): the caller falls back to the lock file.
+    std::fprintf(stderr, "corvane: can't take the name %s on the session bus (%s); using a lock file.\n",
+                 qPrintable(name), qPrintable(reply.error().message()));
     return Instance::failed;
 }
 
@@ -140,7 +144,10 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     std::unique_ptr<QLockFile> lock; // held until exit
-    const Instance instance = bus.isConnected() ? claimBusName(bus) : takeLockFile(lock);
+    Instance instance = bus.isConnected() ? claimBusName(bus) : Instance::failed;
+    if (instance == Instance::failed) {
+        instance = takeLockFile(lock);
+    }
     if (instance != Instance::only) {
         return instance == Instance::another ? 0 : 1;
     }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -84,14 +86,17 @@ std::optional<QRgb> singleColour(const QImage& image)
     return colour;
 }
 
-// A PNG file around `rows` (each `rowBytes` long, without their filter byte): the data is carried in deflate's
-// stored blocks of at most 65535 bytes, each row with filter "none", written straight into the file's bytes.
+// A PNG file around the rows that `row` gives (each `rowBytes` long, without their filter byte): the data is carried in
+// deflate's stored blocks of at most 65535 bytes, each row with filter "none", written straight into the file's bytes.
 QByteArray pngFile(const QByteArray& header, const QList<std::pair<const char*, QByteArray>>& chunks, int height,
                    qsizetype rowBytes, const std::function<const char*(int)>& row)
 {
     const qsizetype rawSize = (rowBytes + 1) * height;
     const qsizetype blocks = std::max<qsizetype>(1, (rawSize + 65534) / 65535);
     const qsizetype idatSize = 2 + blocks * 5 + rawSize + 4;
+    if (idatSize > 0x7fffffff) {
+        return {}; // more than one chunk may hold; labels are nowhere near
+    }
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     qsizetype size = 8 + 12 + header.size() + 12 + idatSize + 12;
     for (const auto& chunk : chunks) {
@@ -203,11 +208,17 @@ QString privateRuntimeFolder(const QString& runtimeDir)
 
 IconFiles::IconFiles(const QString& runtimeDir) : m_dir(privateRuntimeFolder(runtimeDir))
 {
-    // Files left by an instance that was killed: only one instance runs, so none of them is in use.
+    // Files left by an instance that was killed ("label-<pid>-<n>.png" of a process that is gone). Those of a
+    // live process stay: another instance may still be showing them.
     if (!m_dir.isEmpty()) {
         const QDir dir(m_dir);
-        for (const QString& stale : dir.entryList({QStringLiteral("label-*.png")}, QDir::Files)) {
-            QFile::remove(dir.filePath(stale));
+        for (const QString& file : dir.entryList({QStringLiteral("label-*.png")}, QDir::Files)) {
+            bool ok = false;
+            const qint64 pid = file.section(u'-', 1, 1).toLongLong(&ok);
+            const bool gone = !ok || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+            if (gone) {
+                QFile::remove(dir.filePath(file));
+            }
         }
     }
 }

@@ -139,7 +139,7 @@ void PanelStatusItem::useTrayIcon(bool use)
     m_trayIcon = std::make_unique<QSystemTrayIcon>();
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason) { emit activated(std::nullopt); });
-    updateTrayIcon();
+    updateTrayIcon(true);
 }
 
 void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString& toolTip)
@@ -154,8 +154,8 @@ void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString&
         }
     }
     m_toolTip = toolTip;
-    if (m_trayIcon) {
-        updateTrayIcon();
+    if (m_trayIcon && (newImages || newToolTip)) {
+        updateTrayIcon(newImages);
     }
     if (!m_adaptor || !m_onBus) {
         return;
@@ -163,8 +163,8 @@ void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString&
     if (newImages) {
         emit m_adaptor->NewIcon();
     }
-    if (!newToolTip) {
-        return;
+    if (!newToolTip && !(newImages && m_toolTipDue)) {
+        return; // nothing to announce, or nothing new for a held-back tooltip to ride along with
     }
     // The label and its tooltip change together, at most every sample. The hosts we know (xfce4-panel, Plasma,
     // waybar) read every property again on any signal, so a NewIcon brings them the tooltip too, and a
@@ -189,9 +189,9 @@ void PanelStatusItem::announceToolTip()
     emit m_adaptor->NewToolTip();
 }
 
-void PanelStatusItem::updateTrayIcon()
+void PanelStatusItem::updateTrayIcon(bool images)
 {
-    if (!m_images.empty()) {
+    if (images && !m_images.empty()) {
         QIcon icon;
         for (const QImage& image : m_images) {
             icon.addPixmap(QPixmap::fromImage(image));

@@ -122,7 +122,8 @@ private:
     void registerWithWatcher();
     void useTrayIcon(bool use);
     void activate(int x, int y);
-    void updateTrayIcon();
+    void updateTrayIcon(bool images);
+    void announceToolTip();
 
     QDBusConnection m_bus;
     QString m_service;
@@ -134,8 +135,6 @@ private:
     mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
     QString m_toolTip;
-    void announceToolTip();
-
     std::unique_ptr<Clock> m_ownClock;
     const Clock* m_clock;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -272,6 +274,26 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
         EXPECT_FALSE(QFile::exists(path));
     }
 
+    // Files of an instance that was killed go; those of a live process (another instance) stay.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const QString folder = runtime + "/corvane/";
+    const QString dead = folder + QStringLiteral("label-%1-7.png").arg(child);
+    const QString live = folder + "label-1-7.png"; // init, always there
+    for (const QString& path : {dead, live}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        IconFiles files(runtime);
+        EXPECT_FALSE(QFile::exists(dead));
+        EXPECT_TRUE(QFile::exists(live));
+    }
+
     // No runtime folder, or one that others could enter: no files at all.
     EXPECT_FALSE(IconFiles(QString()).usable());
     EXPECT_FALSE(IconFiles(runtime + "/missing/deeper").usable());
@@ -317,7 +339,7 @@ TEST(IconFiles, StoredPngDecodesToTheSamePixels)
             const std::string what = std::to_string(static_cast<int>(kind)) + ' ' + std::to_string(size.width()) + 'x' +
                                      std::to_string(size.height());
             QImage decoded;
-            // The decoder checks every chunk's CRC and the stream's Adler-32.
+            // The decoder checks the critical chunks' CRCs and the stream's Adler-32.
             ASSERT_TRUE(decoded.loadFromData(png, "PNG")) << what;
             // A palette holds the colour itself at every alpha, which premultiplies to exactly the label's pixels.
             const QImage::Format compared =

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace corvane {
 namespace {
@@ -26,6 +28,8 @@ class PrivateBus
 public:
     PrivateBus()
     {
+        // Gone with the test program, however it ends.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10'000)) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -225,11 +229,18 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_EQ(host.newToolTips, 3);
     f.toolTipTimer->advanceBy(PanelStatusItem::kToolTipDelay);
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 4; }));
+    // A held-back tooltip also rides along with new images that bring no tooltip of their own (a new colour).
+    labelAfter(std::chrono::milliseconds(700), "Used 8.0GB");
+    EXPECT_EQ(host.newToolTips, 4);
+    EXPECT_TRUE(f.toolTipTimer->isPending());
+    labelAfter(std::chrono::milliseconds(5000), "Used 8.0GB");
+    EXPECT_EQ(host.newToolTips, 5);
+    EXPECT_FALSE(f.toolTipTimer->isPending());
     // Nothing new: no signal at all.
-    item->setLabel({label(130 + icons, Qt::black)}, "Used 7.0GB");
+    item->setLabel({label(130 + icons, Qt::black)}, "Used 8.0GB");
     drain(host);
     EXPECT_EQ(host.newIcons, icons);
-    EXPECT_EQ(host.newToolTips, 4);
+    EXPECT_EQ(host.newToolTips, 5);
     EXPECT_FALSE(f.toolTipTimer->isPending());
 
     // Clicks: at the host's point, or (0, 0) from hosts that have none.
