@@ -3,12 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -53,43 +51,10 @@ void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
 
 namespace {
 
-// The colour that every visible pixel of a premultiplied image has, at whatever alpha, as an opaque colour:
-// a label drawn in one colour has one. Taken from a fully opaque pixel, so rounding can't blur it.
-std::optional<QRgb> singleColour(const QImage& image)
-{
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-        return std::nullopt;
-    }
-    const int width = image.width();
-    const int height = image.height();
-    std::optional<QRgb> colour;
-    for (int y = 0; y < height && !colour; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        const auto* opaque = std::find_if(line, line + width, [](QRgb pixel) { return qAlpha(pixel) == 255; });
-        if (opaque != line + width) {
-            colour = *opaque;
-        }
-    }
-    if (!colour) {
-        return std::nullopt;
-    }
-    std::array<QRgb, 256> byAlpha{};
-    for (int alpha = 0; alpha < 256; ++alpha) {
-        byAlpha[alpha] = qPremultiply(qRgba(qRed(*colour), qGreen(*colour), qBlue(*colour), alpha));
-    }
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (!std::all_of(line, line + width, [&](QRgb pixel) { return pixel == byAlpha[qAlpha(pixel)]; })) {
-            return std::nullopt;
-        }
-    }
-    return colour;
-}
-
-// A PNG file around the rows that `row` gives (each `rowBytes` long, without their filter byte): the data is carried in
-// deflate's stored blocks of at most 65535 bytes, each row with filter "none", written straight into the file's bytes.
-QByteArray pngFile(const QByteArray& header, const QList<std::pair<const char*, QByteArray>>& chunks, int height,
-                   qsizetype rowBytes, const std::function<const char*(int)>& row)
+// A PNG file around the rows that `row` gives (each `rowBytes` long, without their filter byte): the data is
+// carried in deflate's stored blocks of at most 65535 bytes, each row with filter "none", written straight into
+// the file's bytes.
+QByteArray pngFile(const QByteArray& header, int height, qsizetype rowBytes, const std::function<const char*(int)>& row)
 {
     const qsizetype rawSize = (rowBytes + 1) * height;
     const qsizetype blocks = std::max<qsizetype>(1, (rawSize + 65534) / 65535);
@@ -98,20 +63,8 @@ QByteArray pngFile(const QByteArray& header, const QList<std::pair<const char*, 
         return {}; // more than one chunk may hold; labels are nowhere near
     }
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    qsizetype size = 8 + 12 + header.size() + 12 + idatSize + 12;
-    for (const auto& chunk : chunks) {
-        size += 12 + chunk.second.size();
-    }
-    png.reserve(size);
+    png.reserve(8 + 12 + header.size() + 12 + idatSize + 12);
     appendChunk(png, "IHDR", header);
-    for (const auto& [type, data] : chunks) {
-        appendBigEndian(png, static_cast<quint32>(data.size()));
-        const qsizetype start = png.size();
-        png.append(type, 4);
-        png.append(data);
-        appendBigEndian(png, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(png.constData() + start),
-                                                            static_cast<z_size_t>(png.size() - start))));
-    }
     appendBigEndian(png, static_cast<quint32>(idatSize));
     const qsizetype idatStart = png.size();
     png.append("IDAT\x78\x01", 6);
@@ -168,32 +121,11 @@ QByteArray storedPng(const QImage& image)
     }
     const int width = image.width();
     const int height = image.height();
-    // A one-colour label: one byte a pixel, its alpha, through a palette of that colour at every alpha.
-    if (const auto colour = singleColour(image)) {
-        QByteArray palette;
-        QByteArray transparency;
-        for (int alpha = 0; alpha < 256; ++alpha) {
-            palette.append(static_cast<char>(qRed(*colour)));
-            palette.append(static_cast<char>(qGreen(*colour)));
-            palette.append(static_cast<char>(qBlue(*colour)));
-            transparency.append(static_cast<char>(alpha));
-        }
-        QByteArray alphas(qsizetype(width) * height, Qt::Uninitialized);
-        char* out = alphas.data();
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                *out++ = static_cast<char>(qAlpha(line[x]));
-            }
-        }
-        return pngFile(sizeHeader(width, height, "\x08\x03"), {{"PLTE", palette}, {"tRNS", transparency}}, height,
-                       width, [&](int y) { return alphas.constData() + qsizetype(y) * width; });
-    }
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull()) {
         return {};
     }
-    return pngFile(sizeHeader(width, height, "\x08\x06"), {}, height, qsizetype(width) * 4,
+    return pngFile(sizeHeader(width, height, "\x08\x06"), height, qsizetype(width) * 4,
                    [&](int y) { return reinterpret_cast<const char*>(rgba.constScanLine(y)); });
 }
 

@@ -10,8 +10,10 @@ namespace corvane {
 // belongs to us and that no one else can enter; empty otherwise.
 QString privateRuntimeFolder(const QString& runtimeDir);
 
-// `image` as a PNG file's bytes, uncompressed: the file lives in memory (tmpfs) for seconds, and choosing
-// filters and compressing (what an image library does) costs more CPU than the whole sample cycle.
+// `image` as a PNG file's bytes, 8-bit RGBA, uncompressed: the file lives in memory (tmpfs) for seconds, and
+// choosing filters and compressing (what an image library does) costs more CPU than the whole sample cycle.
+// (Not a palette of one colour at 256 alphas, though a quarter of the size: xfce4-panel's tray showed that
+// as nothing.)
 QByteArray storedPng(const QImage& image);
 
 // The label written as PNG files under $XDG_RUNTIME_DIR/corvane/ for hosts that draw an icon from a path

@@ -310,45 +310,27 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
 
 TEST(IconFiles, StoredPngDecodesToTheSamePixels)
 {
-    // Many colours, one colour at many alphas (a label: written with a palette), and one colour but for one
-    // pixel; at sizes around deflate's 65535-byte stored block: one block, one exactly full, and several.
-    enum class Kind
-    {
-        manyColours,
-        oneColour,
-        oneOddPixel,
-    };
-    // (64 × 4 + 1) × 255 = 65535; (256 + 1) × 255 = 65535 with one byte a pixel.
-    const QList<QSize> sizes = {{1, 1}, {40, 18}, {64, 255}, {64, 256}, {256, 255}, {64, 510}, {400, 60}, {1200, 44}};
-    for (const Kind kind : {Kind::manyColours, Kind::oneColour, Kind::oneOddPixel}) {
+    // Many colours, and one colour at many alphas (a label), at sizes around deflate's 65535-byte stored
+    // block: one block, one exactly full ((64 × 4 + 1) × 255 = 65535), and several.
+    const QList<QSize> sizes = {{1, 1}, {40, 18}, {64, 255}, {64, 256}, {64, 510}, {400, 60}, {1200, 44}};
+    for (const bool oneColour : {false, true}) {
         for (const QSize size : sizes) {
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < size.height(); ++y) {
                 for (int x = 0; x < size.width(); ++x) {
                     const int alpha = (x * 31 + y) % 256;
                     image.setPixel(x, y,
-                                   kind == Kind::manyColours
-                                       ? qPremultiply(qRgba(x * 7, y * 13, (x + y) * 3, alpha))
-                                       : qPremultiply(qRgba(0x20, 0x40, 0xe0, x == 0 && y == 0 ? 255 : alpha)));
+                                   oneColour ? qPremultiply(qRgba(0x20, 0x40, 0xe0, alpha))
+                                             : qPremultiply(qRgba(x * 7, y * 13, (x + y) * 3, alpha)));
                 }
             }
-            if (kind == Kind::oneOddPixel) {
-                image.setPixel(size.width() - 1, size.height() - 1, qRgba(0xff, 0, 0, 0xff));
-            }
-            const QByteArray png = storedPng(image);
-            const std::string what = std::to_string(static_cast<int>(kind)) + ' ' + std::to_string(size.width()) + 'x' +
-                                     std::to_string(size.height());
+            const std::string what =
+                std::to_string(oneColour) + ' ' + std::to_string(size.width()) + 'x' + std::to_string(size.height());
             QImage decoded;
             // The decoder checks the critical chunks' CRCs and the stream's Adler-32.
-            ASSERT_TRUE(decoded.loadFromData(png, "PNG")) << what;
-            // A palette holds the colour itself at every alpha, which premultiplies to exactly the label's pixels.
-            const QImage::Format compared =
-                kind == Kind::oneColour ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888;
-            EXPECT_EQ(decoded.convertToFormat(compared), image.convertToFormat(compared)) << what;
-            const qsizetype pixels = qsizetype(size.width()) * size.height();
-            if (kind == Kind::oneColour && pixels > 1024) {
-                EXPECT_LT(png.size(), pixels * 2) << what << ": one byte a pixel";
-            }
+            ASSERT_TRUE(decoded.loadFromData(storedPng(image), "PNG")) << what;
+            EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGBA8888), image.convertToFormat(QImage::Format_RGBA8888))
+                << what;
         }
     }
     EXPECT_TRUE(storedPng(QImage()).isEmpty());

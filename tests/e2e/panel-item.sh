@@ -42,6 +42,16 @@ assert (pw, ph) == (w, h), ((pw, ph), (w, h))
 print(f"  IconPixmap {sizes}, IconName {path} {pw}x{ph}", file=sys.stderr)
 PY
 
+# The panel draws it: the tray, first on the panel, is no longer bare background (xfce's tray squeezes the label
+# to its icon size, so this is a faint line, but a line).
+tray_drawn() {
+    local spread
+    spread=$(import -window root -crop 28x30+0+0 png:- | convert - -colorspace gray -format '%[fx:standard_deviation]' info:)
+    python3 -c "import sys; sys.exit(0 if float('$spread') > 0 else 1)"
+}
+wait_for 5 tray_drawn || fail "the panel shows nothing where the item is"
+log "the panel draws the item"
+
 # Activate opens the popup window; a screenshot of it is not blank.
 gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
 wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "Activate showed no popup window"
