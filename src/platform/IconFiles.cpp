@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -49,13 +48,22 @@ void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
 
 } // namespace
 
-namespace {
-
-// A PNG file around the rows that `row` gives (each `rowBytes` long, without their filter byte): the data is
-// carried in deflate's stored blocks of at most 65535 bytes, each row with filter "none", written straight into
-// the file's bytes.
-QByteArray pngFile(const QByteArray& header, int height, qsizetype rowBytes, const std::function<const char*(int)>& row)
+QByteArray storedPng(const QImage& image)
 {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) {
+        return {};
+    }
+    const int width = rgba.width();
+    const int height = rgba.height();
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(width));
+    appendBigEndian(header, static_cast<quint32>(height));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, deflate, adaptive filters, no interlace
+
+    // The pixels: each row is filter "none" and its pixels, carried in deflate's stored blocks of at most 65535
+    // bytes, and written straight into the file's bytes.
+    const qsizetype rowBytes = qsizetype(width) * 4;
     const qsizetype rawSize = (rowBytes + 1) * height;
     const qsizetype blocks = std::max<qsizetype>(1, (rawSize + 65534) / 65535);
     const qsizetype idatSize = 2 + blocks * 5 + rawSize + 4;
@@ -93,40 +101,13 @@ QByteArray pngFile(const QByteArray& header, int height, qsizetype rowBytes, con
     };
     for (int y = 0; y < height; ++y) {
         put("\0", 1);
-        put(row(y), rowBytes);
+        put(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
     }
     appendBigEndian(png, static_cast<quint32>(adler));
     appendBigEndian(png, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(png.constData() + idatStart),
                                                         static_cast<z_size_t>(png.size() - idatStart))));
     appendChunk(png, "IEND", {});
     return png;
-}
-
-QByteArray sizeHeader(int width, int height, const char* depthAndType)
-{
-    QByteArray header;
-    appendBigEndian(header, static_cast<quint32>(width));
-    appendBigEndian(header, static_cast<quint32>(height));
-    header.append(depthAndType, 2);
-    header.append("\x00\x00\x00", 3); // deflate, adaptive filters, no interlace
-    return header;
-}
-
-} // namespace
-
-QByteArray storedPng(const QImage& image)
-{
-    if (image.isNull()) {
-        return {};
-    }
-    const int width = image.width();
-    const int height = image.height();
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) {
-        return {};
-    }
-    return pngFile(sizeHeader(width, height, "\x08\x06"), height, qsizetype(width) * 4,
-                   [&](int y) { return reinterpret_cast<const char*>(rgba.constScanLine(y)); });
 }
 
 QString privateRuntimeFolder(const QString& runtimeDir)
