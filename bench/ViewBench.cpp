@@ -94,14 +94,25 @@ void statusImage(benchmark::State& state)
     }
 }
 
+// The popup's content filled with five minutes of readings and laid out at its natural size.
+struct LaidOutPopup
+{
+    ContentView content;
+
+    explicit LaidOutPopup(MemoryMonitor& monitor) : content(monitor)
+    {
+        content.setLocale(Locale::fromIdentifier("en"));
+        content.refresh();
+        content.layout()->activate();
+        content.resize(content.sizeHint());
+    }
+};
+
 void popupRepaint(benchmark::State& state, bool refresh)
 {
     Machine machine;
-    ContentView content(machine.monitor);
-    content.setLocale(Locale::fromIdentifier("en"));
-    content.refresh();
-    content.layout()->activate();
-    content.resize(content.sizeHint());
+    LaidOutPopup popup(machine.monitor);
+    ContentView& content = popup.content;
     QImage image(content.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     state.counters["samples"] = static_cast<double>(machine.monitor.history().size());
@@ -161,11 +172,8 @@ void labelPiece(benchmark::State& state, int piece)
 void popupPart(benchmark::State& state, int part)
 {
     Machine machine;
-    ContentView content(machine.monitor);
-    content.setLocale(Locale::fromIdentifier("en"));
-    content.refresh();
-    content.layout()->activate();
-    content.resize(content.sizeHint());
+    LaidOutPopup popup(machine.monitor);
+    ContentView& content = popup.content;
     QWidget* widget = part < 4    ? static_cast<QWidget*>(content.charts()[static_cast<std::size_t>(part)])
                       : part == 4 ? static_cast<QWidget*>(content.coreList())
                       : part == 5 ? static_cast<QWidget*>(content.memoryTable())

@@ -85,7 +85,7 @@ enum class Instance
 {
     only,
     another, // reported; exit 0
-    failed,  // reported; exit 1
+    failed,  // reported; the bus's refusal falls back to the lock file, the lock file's failure exits 1
 };
 
 // The well-known name on the session bus: one per session, released by the bus when the process ends however
