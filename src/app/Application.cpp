@@ -2,11 +2,13 @@
 
 #include "AppDelegate.h"
 #include "ReadingsReport.h"
+#include "SignalHandler.h"
+#include "SingleInstance.h"
 #include "Snapshot.h"
 #include "model/MemoryMonitor.h"
 #include "platform/CoarseTimer.h"
-#include "platform/IconFiles.h"
 #include "platform/PanelStatusItem.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/SettingsStore.h"
@@ -14,21 +16,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QDir>
-#include <QLockFile>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace corvane {
 
@@ -37,126 +31,31 @@ namespace {
 // About 3 s of live sampling before a snapshot: enough for CPU loads and a short history.
 constexpr int kSnapshotDelayMs = 3000;
 
-// SIGTERM and SIGINT end the event loop normally, so that everything is cleaned up: the signal handler only
-// writes a byte to a socket pair that the loop watches.
-int g_signalSockets[2] = {-1, -1};
-
-void onSignal(int)
+// Where the one-instance lock goes when the session bus can't be used: our private runtime folder, reached
+// through its descriptor, else Qt's per-user runtime folder (never a shared temporary folder, where another
+// user could take the name first).
+QString lockFolder(const RuntimeFolder& runtime)
 {
-    const int saved = errno; // the interrupted code may be about to read it
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalSockets[1], &byte, 1);
-    errno = saved;
-}
-
-void quitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets) != 0) {
-        return;
-    }
-    auto* notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(g_signalSockets[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action
-    {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
-// Where the one-instance lock lives: our private runtime folder, else Qt's per-user runtime folder (never a
-// shared temporary folder, where another user could take the name first).
-QString lockPath()
-{
-    QString folder = privateRuntimeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    }
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("instance.lock"));
-}
-
-// How this instance makes sure it is the only one in the session.
-enum class Instance
-{
-    only,
-    another, // reported; exit 0
-    failed,  // reported; the bus's refusal falls back to the lock file, the lock file's failure exits 1
-};
-
-// The well-known name on the session bus: one per session, released by the bus when the process ends however
-// it ends, and no file to write.
-Instance claimBusName(QDBusConnection bus)
-{
-    const QString name = QStringLiteral("org.corvane.Corvane");
-    QDBusConnectionInterface* busInterface = bus.interface();
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
-        name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        return Instance::only;
-    }
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
-        const QDBusReply<uint> pid = busInterface->servicePid(name);
-        if (pid.isValid()) {
-            std::fprintf(stderr, "corvane: already running (process %u); this one exits.\n", pid.value());
-        } else {
-            std::fprintf(stderr, "corvane: already running; this one exits.\n");
-        }
-        return Instance::another;
-    }
-    // Refused (a sandbox's bus proxy, say): the caller falls back to the lock file.
-    std::fprintf(stderr, "corvane: can't take the name %s on the session bus (%s); using a lock file.\n",
-                 qPrintable(name), qPrintable(reply.error().message()));
-    return Instance::failed;
-}
-
-// Without a session bus: a lock file in the private runtime folder.
-Instance takeLockFile(std::unique_ptr<QLockFile>& lock)
-{
-    const QString path = lockPath();
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "corvane: no private runtime folder for the instance lock ($XDG_RUNTIME_DIR).\n");
-        return Instance::failed;
-    }
-    lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over
-    if (lock->tryLock(0)) {
-        return Instance::only;
-    }
-    if (lock->error() != QLockFile::LockFailedError) {
-        std::fprintf(stderr, "corvane: can't take the instance lock %s.\n", qPrintable(path));
-        return Instance::failed;
-    }
-    qint64 pid = 0;
-    QString host;
-    QString name;
-    lock->getLockInfo(&pid, &host, &name);
-    std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
-    return Instance::another;
+    return runtime.usable() ? runtime.descriptorPath()
+                            : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 // The program on the panel, until Quit or a signal.
 int runOnPanel(QApplication& app, MemoryMonitor& monitor)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    std::unique_ptr<QLockFile> lock; // held until exit
-    Instance instance = bus.isConnected() ? claimBusName(bus) : Instance::failed;
-    if (instance == Instance::failed) {
-        instance = takeLockFile(lock);
-    }
-    if (instance != Instance::only) {
-        return instance == Instance::another ? 0 : 1;
+    const RuntimeFolder runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    SingleInstance instance; // held until exit
+    const SingleInstance::Outcome outcome = instance.claim(QDBusConnection::sessionBus(), lockFolder(runtime));
+    if (outcome != SingleInstance::Outcome::only) {
+        return outcome == SingleInstance::Outcome::another ? 0 : 1;
     }
     if (!PanelStatusBar::anyHostPossible()) {
         std::fprintf(stderr, "corvane: no panel can show the item: there is no session bus and no system tray.\n");
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnSignals(app);
+    SignalHandler endSignals;
+    QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
     SettingsStore settings;
     PanelStatusBar statusBar;
@@ -254,14 +153,14 @@ int runApplication(int argc, char* argv[])
         return runOnPanel(static_cast<QApplication&>(*app), monitor);
     }
 
-    bool ok = false;
-    const int cycles = parser.value(cyclesOption).toInt(&ok);
-    if (!ok || cycles < 1) {
-        std::fprintf(stderr, "corvane: --cycles needs a whole number of at least 1\n");
+    QString error;
+    const std::optional<int> cycles = parseCycleCount(parser.value(cyclesOption), error);
+    if (!cycles) {
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
         return 2;
     }
     QTextStream out(stdout);
-    ReadingsReport report(monitor, out, cycles);
+    ReadingsReport report(monitor, out, *cycles);
     QObject::connect(&report, &ReadingsReport::finished, app.get(), &QCoreApplication::quit);
     return QCoreApplication::exec();
 }

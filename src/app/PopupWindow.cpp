@@ -20,17 +20,24 @@ namespace corvane {
 
 QPoint popupPosition(QPoint anchor, const QRect& available, QSize size)
 {
-    const auto clampAxis = [](int wanted, int low, int high) {
-        return high < low ? low : std::clamp(wanted, low, high);
+    // In 64 bits: the point comes from any peer on the bus (Activate(x, y)), and the extremes of int must not
+    // overflow on the way to being clamped.
+    const auto clampAxis = [](qint64 wanted, qint64 low, qint64 high) {
+        return static_cast<int>(high < low ? low : std::clamp(wanted, low, high));
     };
-    const int x = clampAxis(anchor.x() - size.width() / 2, available.left(), available.right() + 1 - size.width());
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    const qint64 left = available.x();
+    const qint64 top = available.y();
+    const qint64 right = left + available.width();  // one past the last column
+    const qint64 bottom = top + available.height(); // one past the last row
+    const int x = clampAxis(qint64(anchor.x()) - width / 2, left, right - width);
     // Below the point when it fits (a top panel), else above it (a bottom panel).
-    int y = anchor.y() + 1;
-    if (y + size.height() > available.bottom() + 1) {
-        y = anchor.y() - size.height();
+    qint64 y = qint64(anchor.y()) + 1;
+    if (y + height > bottom) {
+        y = qint64(anchor.y()) - height;
     }
-    y = clampAxis(y, available.top(), available.bottom() + 1 - size.height());
-    return {x, y};
+    return {x, clampAxis(y, top, bottom - height)};
 }
 
 MenuRow::MenuRow(QWidget* parent) : QWidget(parent)

@@ -3,6 +3,8 @@
 #include "model/MemoryMonitor.h"
 
 #include <QTextStream>
+#include <algorithm>
+#include <limits>
 
 namespace corvane {
 
@@ -34,6 +36,29 @@ QString thermalName(ThermalState state)
 }
 
 } // namespace
+
+std::optional<int> parseCycleCount(const QString& text, QString& error)
+{
+    const QString digits = text.trimmed();
+    const bool allDigits =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!allDigits) {
+        error = QStringLiteral("--cycles needs a whole number of at least 1");
+        return std::nullopt;
+    }
+    // Any count of digits: a number past int's range is too large, not "not a number".
+    bool ok = false;
+    const qulonglong value = digits.toULongLong(&ok);
+    if (!ok || value > qulonglong(std::numeric_limits<int>::max())) {
+        error = QStringLiteral("--cycles is too large: at most %1").arg(std::numeric_limits<int>::max());
+        return std::nullopt;
+    }
+    if (value < 1) {
+        error = QStringLiteral("--cycles needs a whole number of at least 1");
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
 
 ReadingsReport::ReadingsReport(const MemoryMonitor& monitor, QTextStream& out, int cycles)
     : m_monitor(monitor), m_out(out), m_remaining(cycles)

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <optional>
 
 class QTextStream;
 
 namespace corvane {
 
 class MemoryMonitor;
+
+// The value of --cycles: a whole number from 1 to INT_MAX. Otherwise absent, with `error` saying why.
+std::optional<int> parseCycleCount(const QString& text, QString& error);
 
 // Prints the monitor's readings after each sample cycle, then signals when it has printed `cycles` of them.
 class ReadingsReport : public QObject

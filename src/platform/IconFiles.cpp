@@ -1,32 +1,14 @@
 #include "IconFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace corvane {
 
 namespace {
-
-// Our own private folder: created 0700, and used only if it is a real folder (no symlink) that belongs to us
-// and no one else can enter, so no other user can swap or read the files.
-bool ensurePrivateFolder(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    struct stat info
-    {};
-    return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
-}
 
 void appendBigEndian(QByteArray& out, quint32 value)
 {
@@ -110,28 +92,19 @@ QByteArray storedPng(const QImage& image)
     return png;
 }
 
-QString privateRuntimeFolder(const QString& runtimeDir)
-{
-    if (runtimeDir.isEmpty() || !QDir::isAbsolutePath(runtimeDir)) {
-        return {};
-    }
-    const QString folder = QDir(runtimeDir).filePath(QStringLiteral("corvane"));
-    return ensurePrivateFolder(folder) ? folder : QString();
-}
-
-IconFiles::IconFiles(const QString& runtimeDir) : m_dir(privateRuntimeFolder(runtimeDir))
+IconFiles::IconFiles(const QString& runtimeDir) : m_folder(runtimeDir)
 {
     // Files left by an instance that was killed ("label-<pid>-<n>.png" of a process that is gone). Those of a
     // live process stay: another instance may still be showing them.
-    if (!m_dir.isEmpty()) {
-        const QDir dir(m_dir);
-        for (const QString& file : dir.entryList({QStringLiteral("label-*.png")}, QDir::Files)) {
-            bool ok = false;
-            const qint64 pid = file.section(u'-', 1, 1).toLongLong(&ok);
-            const bool gone = !ok || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-            if (gone) {
-                QFile::remove(dir.filePath(file));
-            }
+    for (const QString& file : m_folder.entries()) {
+        if (!file.startsWith(u"label-") || !file.endsWith(u".png")) {
+            continue;
+        }
+        bool ok = false;
+        const qint64 pid = file.section(u'-', 1, 1).toLongLong(&ok);
+        const bool gone = !ok || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (gone) {
+            m_folder.remove(file);
         }
     }
 }
@@ -139,39 +112,33 @@ IconFiles::IconFiles(const QString& runtimeDir) : m_dir(privateRuntimeFolder(run
 IconFiles::~IconFiles()
 {
     for (const QString& file : m_written) {
-        QFile::remove(file);
+        m_folder.remove(file);
     }
 }
 
 QString IconFiles::pathFor(const QImage& image)
 {
-    if (m_dir.isEmpty()) {
+    // A name is worth giving only while it leads to our folder: the host opens it by name.
+    if (!m_folder.usable() || !m_folder.stillNamed()) {
         return {};
     }
+    const auto pathOf = [this](const QString& name) { return m_folder.path() + u'/' + name; };
     if (!m_written.isEmpty() && image == m_lastImage) {
-        return m_written.back();
+        return pathOf(m_written.back());
     }
-    const QString path =
-        QDir(m_dir).filePath(QStringLiteral("label-%1-%2.png").arg(static_cast<qint64>(::getpid())).arg(++m_counter));
-    const QByteArray png = storedPng(image);
+    const QString name = QStringLiteral("label-%1-%2.png").arg(static_cast<qint64>(::getpid())).arg(++m_counter);
     // A fresh name, announced only once the file is whole: no temporary file and no sync are needed (the
-    // folder is in memory), and O_EXCL refuses anything already there.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = png.isEmpty() ? -1 : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return {};
-    }
-    const bool whole = ::write(fd, png.constData(), static_cast<size_t>(png.size())) == png.size();
-    if (::close(fd) != 0 || !whole) {
-        ::unlink(native.constData());
+    // folder is in memory), and the creation refuses anything already there.
+    const QByteArray png = storedPng(image);
+    if (png.isEmpty() || !m_folder.create(name, png)) {
         return {};
     }
     m_lastImage = image;
-    m_written << path;
+    m_written << name;
     while (m_written.size() > kKept) {
-        QFile::remove(m_written.takeFirst());
+        m_folder.remove(m_written.takeFirst());
     }
-    return path;
+    return pathOf(name);
 }
 
 } // namespace corvane

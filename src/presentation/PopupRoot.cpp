@@ -8,7 +8,8 @@
 namespace corvane {
 
 PopupRoot::PopupRoot(const MemoryMonitor& monitor, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), m_language(settings, appLanguageKey, systemLanguage), m_content(new ContentView(monitor, this))
+    : QWidget(parent), m_language(settings, appLanguageKey, systemLanguage, isLanguageSetting),
+      m_content(new ContentView(monitor, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

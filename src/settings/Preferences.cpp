@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <unicode/localebuilder.h>
 #include <vector>
 
@@ -78,9 +79,20 @@ Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system
     return localeForLanguage(store.string(appLanguageKey).value_or(systemLanguage), system);
 }
 
+bool isLanguageSetting(const QString& value)
+{
+    if (value == systemLanguage) {
+        return true;
+    }
+    return std::any_of(languageChoices.begin(), languageChoices.end(),
+                       [&](const LanguageChoice& choice) { return value == QLatin1String(choice.id); });
+}
+
 Locale localeForLanguage(const QString& setting, const SystemLanguages& system)
 {
-    if (setting == systemLanguage) {
+    // Only the offered languages are taken at their word: any other text would become a locale with no
+    // translation, which shows the texts' keys.
+    if (setting == systemLanguage || !isLanguageSetting(setting)) {
         return resolveSystemLocale(system);
     }
     return Locale::fromIdentifier(setting);

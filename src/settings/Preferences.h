@@ -49,7 +49,11 @@ MenuBarSize storedMenuBarSize(const SettingsStore& store);
 MenuBarPosition storedMenuBarPosition(const SettingsStore& store);
 Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system = SystemLanguages::fromSystem());
 
-// "system": resolveSystemLocale(). Anything else: the locale of that identifier, with no region added.
+// Whether `value` is "system" or the identifier of one of `languageChoices` (exactly, case included).
+bool isLanguageSetting(const QString& value);
+
+// An identifier of `languageChoices`: the locale of that identifier, with no region added. "system", and any
+// other value (unrecognised values count as the default): resolveSystemLocale().
 Locale localeForLanguage(const QString& setting, const SystemLanguages& system = SystemLanguages::fromSystem());
 
 // The best of the shipped translations for the user's preferred languages ("en" when none fits), with the

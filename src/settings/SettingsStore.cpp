@@ -1,10 +1,16 @@
 #include "SettingsStore.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace corvane {
 
@@ -33,10 +39,35 @@ bool readableAsIni(const QByteArray& data)
     return true;
 }
 
+enum class FileState
+{
+    absent,
+    readable,
+    unreadable,
+};
+
+// Looks at the file without letting QSettings near it: a file that is too large is not even read.
+FileState inspect(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        return FileState::absent;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return FileState::unreadable;
+    }
+    if (file.size() > SettingsStore::kMaxFileSize) {
+        return FileState::unreadable;
+    }
+    // Read one byte past the limit, in case the file grew since its size was taken.
+    const QByteArray data = file.read(SettingsStore::kMaxFileSize + 1);
+    return data.size() <= SettingsStore::kMaxFileSize && readableAsIni(data) ? FileState::readable
+                                                                             : FileState::unreadable;
+}
+
 } // namespace
 
-SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
-    : QObject(parent), m_path(filePath), m_settings(filePath, QSettings::IniFormat)
+SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
     readFile();
     m_lastContents = contents();
@@ -44,6 +75,8 @@ SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SettingsStore::fileEvent);
     watch();
 }
+
+SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath()
 {
@@ -53,70 +86,142 @@ QString SettingsStore::defaultFilePath()
 
 void SettingsStore::readFile()
 {
-    // QSettings reads the file again when its size or time stamp changed.
-    m_settings.sync();
-    QFile file(m_path);
-    m_unreadable = file.open(QIODevice::ReadOnly) && !readableAsIni(file.readAll());
+    const FileState state = inspect(m_path);
+    m_unreadable = state == FileState::unreadable;
+    if (m_unreadable) {
+        return; // QSettings must not parse it, nor ever write over it
+    }
+    m_detached.reset(); // the file is fine again: it holds the truth
+    if (m_settings) {
+        // QSettings reads the file again when its size or time stamp changed.
+        m_settings->sync();
+    } else {
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    }
+}
+
+QVariant SettingsStore::value(const QString& key) const
+{
+    if (m_detached) {
+        return m_detached->value(key);
+    }
+    if (m_unreadable || !m_settings) {
+        return {};
+    }
+    return m_settings->value(key);
 }
 
 std::optional<QString> SettingsStore::string(const QString& key) const
 {
-    if (m_unreadable) {
+    const QVariant stored = value(key);
+    if (stored.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
-    const QVariant value = m_settings.value(key);
-    if (value.typeId() != QMetaType::QString) {
-        return std::nullopt;
-    }
-    return value.toString();
+    return stored.toString();
 }
 
 std::optional<qint64> SettingsStore::integer(const QString& key) const
 {
-    if (m_unreadable) {
-        return std::nullopt;
-    }
-    const QVariant value = m_settings.value(key);
+    const QVariant stored = value(key);
     bool ok = false;
     qint64 number = 0;
-    if (value.typeId() == QMetaType::QString) {
-        number = value.toString().trimmed().toLongLong(&ok);
-    } else if (value.canConvert<qint64>() && value.typeId() != QMetaType::QStringList) {
-        number = value.toLongLong(&ok);
+    if (stored.typeId() == QMetaType::QString) {
+        number = stored.toString().trimmed().toLongLong(&ok);
+    } else if (stored.canConvert<qint64>() && stored.typeId() != QMetaType::QStringList) {
+        number = stored.toLongLong(&ok);
     }
     return ok ? std::optional(number) : std::nullopt;
 }
 
 void SettingsStore::setString(const QString& key, const QString& value)
 {
-    if (m_unreadable) {
-        // The user changes a setting: the unreadable file gives way to one that holds it.
-        m_settings.clear();
-        m_unreadable = false;
-    }
-    m_settings.setValue(key, value);
-    store();
+    setValue(key, value);
 }
 
 void SettingsStore::setInteger(const QString& key, qint64 value)
 {
-    if (m_unreadable) {
-        m_settings.clear();
-        m_unreadable = false;
+    setValue(key, value);
+}
+
+void SettingsStore::setValue(const QString& key, const QVariant& value)
+{
+    if (!prepareWrite()) {
+        m_detached->insert(key, value);
+        emit changed();
+        return;
     }
-    m_settings.setValue(key, value);
+    m_settings->setValue(key, value);
     store();
 }
 
 void SettingsStore::remove(const QString& key)
 {
+    if (m_detached) {
+        m_detached->remove(key);
+        emit changed();
+        return;
+    }
     if (m_unreadable) {
         // Nothing can be read, so there is nothing to remove: the file stays as it is.
         emit changed();
         return;
     }
-    m_settings.remove(key);
+    if (m_settings) {
+        m_settings->remove(key);
+    }
     store();
+}
+
+bool SettingsStore::prepareWrite()
+{
+    if (m_detached) {
+        return false;
+    }
+    if (m_unreadable) {
+        // The user's file is kept, whatever it holds: it goes aside before a new one is written in its place.
+        if (!moveAsideUnreadable()) {
+            m_detached.emplace();
+            return false;
+        }
+        m_unreadable = false;
+        m_settings.reset();
+    }
+    if (!m_settings) {
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+        m_settings->clear(); // whatever QSettings remembers of the file we moved away
+    }
+    return true;
+}
+
+bool SettingsStore::moveAsideUnreadable()
+{
+    const QString base = m_path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(Qt::ISODate);
+    const QByteArray from = QFile::encodeName(m_path);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const QString target = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
+        const QByteArray to = QFile::encodeName(target);
+        // Never over an earlier copy: a second bad file on the same day gets the next number.
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !QFile::exists(target)) {
+            result = ::rename(from.constData(), to.constData()); // a file system without RENAME_NOREPLACE
+        }
+        if (result == 0) {
+            std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n",
+                         qPrintable(m_path), qPrintable(target));
+            return true;
+        }
+        if (errno == ENOENT) {
+            return true; // gone meanwhile: nothing left to lose
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    std::fprintf(stderr,
+                 "corvane: the settings file %s could not be read nor moved aside (%s); changes last for this "
+                 "session\n",
+                 qPrintable(m_path), std::strerror(errno));
+    return false;
 }
 
 void SettingsStore::store()
@@ -124,7 +229,9 @@ void SettingsStore::store()
     // Create the folder on first use. If it or the file can't be written, QSettings keeps the values and
     // they last for this run.
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_settings.sync();
+    if (m_settings) {
+        m_settings->sync();
+    }
     m_lastContents = contents();
     watch();
     emit changed();
@@ -132,11 +239,14 @@ void SettingsStore::store()
 
 QVariantMap SettingsStore::contents() const
 {
+    if (m_detached) {
+        return *m_detached;
+    }
     QVariantMap map;
-    if (!m_unreadable) {
-        const QStringList keys = m_settings.allKeys();
+    if (!m_unreadable && m_settings) {
+        const QStringList keys = m_settings->allKeys();
         for (const QString& key : keys) {
-            map.insert(key, m_settings.value(key));
+            map.insert(key, m_settings->value(key));
         }
     }
     return map;

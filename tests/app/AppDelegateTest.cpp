@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -238,6 +239,11 @@ TEST(PopupWindow, StaysOnScreenWhateverThePoint)
         {{1279, 15}, {960, 16}},     // near the right edge
         {{99999, -99999}, {960, 0}}, // absurd coordinates from a confused host
         {{-99999, 99999}, {0, 200}},
+        // The extremes of int, which any peer can send in Activate(x, y): no overflow on the way.
+        {{INT_MIN, INT_MAX}, {0, 200}},
+        {{INT_MAX, INT_MIN}, {960, 0}},
+        {{INT_MAX, INT_MAX}, {960, 200}},
+        {{INT_MIN, INT_MIN}, {0, 0}},
     };
     for (const auto& c : cases) {
         const QPoint at = popupPosition(c.anchor, screen, popup);
@@ -246,6 +252,10 @@ TEST(PopupWindow, StaysOnScreenWhateverThePoint)
     }
     // Larger than the screen: pinned to its top-left corner.
     EXPECT_EQ(popupPosition({600, 15}, QRect(0, 30, 1280, 500), QSize(320, 900)), QPoint(440, 30));
+    // A screen at the far end of the coordinate space, and a huge popup.
+    EXPECT_EQ(popupPosition({INT_MAX, INT_MAX}, QRect(INT_MAX - 1279, INT_MAX - 799, 1280, 800), popup),
+              QPoint(INT_MAX - 319, INT_MAX - 600));
+    EXPECT_EQ(popupPosition({INT_MIN, INT_MIN}, QRect(0, 0, 1280, 800), QSize(INT_MAX, INT_MAX)), QPoint(0, 0));
 }
 
 TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
@@ -306,6 +316,46 @@ TEST(IconFiles, NewNamesTheNewestThreeKeptAndNothingLeft)
     std::filesystem::create_directories(tree.root() / "linked");
     std::filesystem::create_directory_symlink(tree.root() / "elsewhere/private", tree.root() / "linked/corvane");
     EXPECT_FALSE(IconFiles(runtime + "/linked").usable());
+}
+
+TEST(IconFiles, AFolderSwappedAfterTheStartGetsNothingWrittenOrRemoved)
+{
+    test::TempTree tree;
+    const QString runtime = QString::fromStdString(tree.root().string());
+    const auto ours = tree.root() / "corvane";
+    const auto moved = tree.root() / "corvane-moved";
+    // Someone else's folder, with a file under the name our next label would take.
+    const auto theirs = tree.root() / "theirs";
+    std::filesystem::create_directories(theirs);
+    const std::string decoy = "label-" + std::to_string(::getpid()) + "-1.png";
+    tree.write("theirs/" + decoy, "theirs");
+
+    QImage image(40, 18, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    for (const bool asSymlink : {true, false}) {
+        {
+            IconFiles files(runtime);
+            ASSERT_TRUE(files.usable());
+            const QString first = files.pathFor(image);
+            ASSERT_FALSE(first.isEmpty());
+            ASSERT_EQ(std::filesystem::path(first.toStdString()).parent_path(), ours);
+            std::filesystem::rename(ours, moved);
+            if (asSymlink) {
+                std::filesystem::create_directory_symlink(theirs, ours);
+            } else {
+                std::filesystem::create_directory(ours);
+            }
+            image.fill(asSymlink ? Qt::red : Qt::blue);
+            EXPECT_TRUE(files.pathFor(image).isEmpty()) << "no name that leads somewhere else";
+            EXPECT_TRUE(files.pathFor(QImage()).isEmpty());
+        }
+        // Our files went from our folder, wherever it is now; theirs stayed, and got nothing new.
+        EXPECT_TRUE(std::filesystem::is_empty(moved));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theirs), {}), 1);
+        EXPECT_TRUE(std::filesystem::exists(theirs / decoy));
+        std::filesystem::remove(ours);
+        std::filesystem::remove(moved);
+    }
 }
 
 TEST(IconFiles, StoredPngDecodesToTheSamePixels)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end on a real desktop stack: Xvfb, a session bus, xfconfd and xfce4-panel as the StatusNotifierItem
-# host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM.
+# host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM,
+# SIGHUP (handled, or left ignored) and a settings file it cannot read.
 #
 #   tests/e2e/panel-item.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
@@ -69,7 +70,16 @@ TITLES=$(item_property "$SERVICE" EntryTitles org.corvane.Popup)
 [[ $TITLES == *"Einstellungen…"* && $TITLES == *"Beenden"* ]] || fail "entries not localized: $TITLES"
 log "entries: $TITLES"
 
-# Absurd coordinates from a confused host: the popup stays on screen.
+# Absurd coordinates from a confused host, or the extremes of int from any peer: the popup stays on screen (and
+# the sanitizer build finds no overflow on the way).
+xdotool key --window "$WINDOW" Escape 2>/dev/null || true
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "Esc did not close the popup"
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate -- -2147483648 2147483647 >/dev/null \
+    || fail "Activate(INT_MIN, INT_MAX) failed: $(cat "$WORK/corvane.log")"
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup for Activate(INT_MIN, INT_MAX)"
+WINDOW=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+(( X >= 0 && Y >= 0 && X + WIDTH <= 1280 && Y + HEIGHT <= 800 )) || fail "popup off screen at ${X},${Y}"
 xdotool key --window "$WINDOW" Escape 2>/dev/null || true  # the window is gone before the key is released
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "Esc did not close the popup"
 gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate -- 99999 -99999 >/dev/null
@@ -120,4 +130,35 @@ STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
 [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGTERM"
 log "SIGTERM: exit 0, nothing left behind"
+
+# A settings file the program can't read (Latin-1 here) is moved aside whole before the first write at start,
+# with a line that names both files; the new file holds what the start writes.
+printf '# R\xe9glages\n[General]\nappLanguage=fr\nmenuBarSize=large\n' > "$XDG_CONFIG_HOME/corvane/corvane.conf"
+cp "$XDG_CONFIG_HOME/corvane/corvane.conf" "$WORK/latin1.conf"
+# SIGHUP (a closed terminal, a logout) ends it cleanly as well.
+"$CORVANE" >"$WORK/corvane3.log" 2>&1 &
+APP=$!
+wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the third start"
+ASIDE=("$XDG_CONFIG_HOME"/corvane/corvane.conf.unreadable-*)
+[[ ${#ASIDE[@]} == 1 && -f ${ASIDE[0]} ]] || fail "the unreadable settings file was not moved aside: $(ls "$XDG_CONFIG_HOME/corvane")"
+cmp -s "${ASIDE[0]}" "$WORK/latin1.conf" || fail "the file moved aside is not the user's file"
+grep -q "kept as ${ASIDE[0]}" "$WORK/corvane3.log" || fail "no line names the file moved aside: $(cat "$WORK/corvane3.log")"
+grep -q '^statusItemAutosaveName=' "$XDG_CONFIG_HOME/corvane/corvane.conf" || fail "the start wrote no autosave name"
+kill -HUP "$APP"
+STATUS=0; wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "SIGHUP ended with status $STATUS"
+[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGHUP"
+log "unreadable settings kept as ${ASIDE[0]##*/}; SIGHUP: exit 0, nothing left behind"
+
+# Started with SIGHUP ignored (nohup): it stays ignored.
+(trap '' HUP; exec "$CORVANE") >"$WORK/corvane4.log" 2>&1 &
+APP=$!
+wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the fourth start"
+kill -HUP "$APP"
+sleep 0.5
+kill -0 "$APP" 2>/dev/null || fail "an ignored SIGHUP ended the program"
+kill -TERM "$APP"
+STATUS=0; wait "$APP" || STATUS=$?
+(( STATUS == 0 )) || fail "SIGTERM after an ignored SIGHUP ended with status $STATUS"
+log "an ignored SIGHUP stays ignored"
 echo "PASS"

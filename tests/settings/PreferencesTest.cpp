@@ -73,7 +73,7 @@ TEST(Preferences, AnExplicitLanguageGetsNoRegion)
     };
     const Case cases[] = {
         {"ja", "ja", ""},           {"pt-BR", "pt-BR", "BR"}, {"ko", "ko", ""}, // whatever the user's region
-        {"zh-Hant", "zh-Hant", ""}, {"xx-YY", "xx-YY", "YY"},                   // unknown, handed on unchanged
+        {"zh-Hant", "zh-Hant", ""}, {"xx-YY", "ko-KR", "KR"},                   // unknown: the system's
     };
     for (const auto& c : cases) {
         const Locale locale = localeForLanguage(c.setting, korea);
@@ -83,24 +83,38 @@ TEST(Preferences, AnExplicitLanguageGetsNoRegion)
     EXPECT_EQ(localeForLanguage("pt-BR", korea).language(), "pt");
 }
 
-TEST(Preferences, StrangeLanguageSettingsAreHarmless)
+TEST(Preferences, AnUnknownLanguageSettingMeansTheSystemLanguage)
 {
     const SystemLanguages system{{"de-DE"}, icu::Locale("de_DE")};
     const QString strange[] = {"",
+                               "xx",
+                               "xx-YY",
+                               "klingon",
                                "../../etc",
                                "../../../../etc/passwd",
                                QString(10000, u'x'),
                                QStringLiteral("日本語"),
                                "en\n[General]",
                                "SYSTEM",
-                               "System"};
+                               "System",
+                               "EN",
+                               "pt_BR",
+                               "zh"};
     for (const QString& setting : strange) {
+        EXPECT_FALSE(isLanguageSetting(setting)) << setting.left(40).toStdString();
         const Locale locale = localeForLanguage(setting, system);
-        // Texts then stay as their keys; nothing crashes and no lookup is built from the text.
-        EXPECT_EQ(localizedString("設定", locale), "設定") << setting.left(40).toStdString();
+        EXPECT_EQ(locale, resolveSystemLocale(system)) << setting.left(40).toStdString();
+        // The texts are translated, never left as their keys.
+        EXPECT_EQ(localizedString("設定", locale), "Einstellungen") << setting.left(40).toStdString();
     }
-    EXPECT_EQ(localeForLanguage("xx-YY", system).identifier(), "xx-YY");
-    EXPECT_EQ(localizedString("設定", localeForLanguage("xx-YY", system)), "設定");
+    for (const LanguageChoice& choice : languageChoices) {
+        EXPECT_TRUE(isLanguageSetting(choice.id)) << choice.id;
+    }
+    EXPECT_TRUE(isLanguageSetting("system"));
+
+    Settings s;
+    s.store.setString(appLanguageKey, "xx");
+    EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "de-DE");
 }
 
 TEST(Preferences, InterfaceLocaleReadsTheSettingEveryTime)

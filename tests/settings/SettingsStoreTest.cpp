@@ -4,9 +4,13 @@
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -99,14 +103,33 @@ TEST(SettingsStore, SeesTheFileAppearLater)
     EXPECT_GE(changed.count(), 1);
 }
 
-TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAChange)
+// The files beside the settings file that hold unreadable ones moved aside, by name.
+std::vector<std::filesystem::path> setAside(const std::filesystem::path& settingsFile)
+{
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = settingsFile.filename().string() + ".unreadable-";
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFile.parent_path())) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsMovedAsideBeforeTheFirstWrite)
 {
     static const char binaryBytes[] = "\x7f"
                                       "ELF\x02\x01\x01\0\0\0appLanguage=ja\nmenuBarSize=large\n\0\xff\xfe";
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);
-    const std::string notUtf8 = "[General]\nappLanguage=\xe9t\xe9\nmenuBarSize=large\n";
+    const std::string latin1 = "# R\xe9glages\n[General]\nappLanguage=fr\nmenuBarSize=large\n";
     const std::string brokenSection = "[General\nappLanguage=ja\nmenuBarSize=large\n";
-    for (const auto& contents : {binary, notUtf8, brokenSection}) {
+    // Valid INI, but over the size limit: not read at all.
+    std::string huge = "[General]\nappLanguage=fr\nmenuBarSize=large\n";
+    while (huge.size() <= SettingsStore::kMaxFileSize) {
+        huge += "; padding padding padding padding padding padding padding padding padding\n";
+    }
+    for (const auto& contents : {binary, latin1, brokenSection, huge}) {
         TempTree tree;
         const auto file = tree.root() / "corvane.conf";
         std::ofstream(file, std::ios::binary) << contents;
@@ -114,24 +137,110 @@ TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsKeptUntilAChange)
         EXPECT_FALSE(store.string("appLanguage"));
         EXPECT_FALSE(store.string("menuBarSize"));
         store.remove("menuBarSize");
-        EXPECT_EQ(readBytes(file), QByteArray::fromStdString(contents)) << "left as it is";
+        EXPECT_EQ(readBytes(file), QByteArray::fromStdString(contents)) << "a removal leaves it as it is";
+        EXPECT_TRUE(setAside(file).empty());
 
-        // The user picks a setting: now the file is rewritten, holding just that.
-        store.setString("menuBarPosition", "custom");
-        EXPECT_EQ(store.string("menuBarPosition"), "custom");
+        // The first write (at start, the item's autosave name): the user's file goes aside, whole, first.
+        store.setString("statusItemAutosaveName", "CorvaneStatusItem-1");
+        const auto aside = setAside(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readBytes(aside[0]), QByteArray::fromStdString(contents)) << "nothing of the user's file is lost";
+        EXPECT_EQ(store.string("statusItemAutosaveName"), "CorvaneStatusItem-1");
         EXPECT_FALSE(store.string("menuBarSize"));
         SettingsStore again(store.filePath());
-        EXPECT_EQ(again.string("menuBarPosition"), "custom");
+        EXPECT_EQ(again.string("statusItemAutosaveName"), "CorvaneStatusItem-1");
 
-        // Once the store has seen its own new file, later changes add to it: nothing else is lost.
-        // (inotify queues the events as the file is written, so they are all there to be handled now.)
+        // Once the store has seen its own new file, later changes add to it: nothing else is lost, and
+        // nothing more is moved aside. (inotify queues the events as the file is written, so they are all
+        // there to be handled now.)
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
         }
         store.setString("menuBarSize", "small");
-        EXPECT_EQ(store.string("menuBarPosition"), "custom");
-        EXPECT_EQ(SettingsStore(store.filePath()).string("menuBarPosition"), "custom");
+        EXPECT_EQ(store.string("statusItemAutosaveName"), "CorvaneStatusItem-1");
+        EXPECT_EQ(SettingsStore(store.filePath()).string("statusItemAutosaveName"), "CorvaneStatusItem-1");
+        EXPECT_EQ(setAside(file).size(), 1u);
     }
+}
+
+TEST(SettingsStore, ASecondUnreadableFileOnTheSameDayKeepsTheFirst)
+{
+    TempTree tree;
+    const auto file = tree.root() / "corvane.conf";
+    for (const std::string contents : {"first \xff", "second \xff"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << contents;
+        SettingsStore store(QString::fromStdString(file.string()));
+        store.setString("menuBarSize", "large");
+    }
+    const auto aside = setAside(file);
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<QByteArray> kept{readBytes(aside[0]), readBytes(aside[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<QByteArray>{"first \xff", "second \xff"}));
+}
+
+TEST(SettingsStore, AnUnreadableFileThatCantBeMovedAsideIsNeverWrittenOver)
+{
+    TempTree tree;
+    const auto file = tree.root() / "corvane.conf";
+    const std::string contents = "appLanguage=\xe9\n";
+    std::ofstream(file, std::ios::binary) << contents;
+    // Every name it could be moved to is taken.
+    const std::string base = file.string() + ".unreadable-" + QDate::currentDate().toString(Qt::ISODate).toStdString();
+    std::filesystem::create_directory(base);
+    for (int n = 2; n < 100; ++n) {
+        std::filesystem::create_directory(base + "-" + std::to_string(n));
+    }
+    SettingsStore store(QString::fromStdString(file.string()));
+    QSignalSpy changed(&store, &SettingsStore::changed);
+    store.setString("menuBarSize", "large");
+    store.setInteger("count", 3);
+    EXPECT_EQ(store.string("menuBarSize"), "large") << "kept for the session";
+    EXPECT_EQ(store.integer("count"), 3);
+    store.remove("count");
+    EXPECT_FALSE(store.integer("count"));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(readBytes(file), QByteArray::fromStdString(contents));
+}
+
+TEST(SettingsStore, AWriteKeepsEveryKeyOfAReadableFile)
+{
+    StoreInTree s;
+    std::filesystem::create_directories(s.file.parent_path());
+    std::ofstream(s.file) << "; the user's notes\n"
+                             "[General]\nappLanguage=fr\nmenuBarSize=large\nfutureSetting=on\nlist=a, b\n"
+                             "NSStatusItem%20Visible%20Old=true\n"
+                             "[Elsewhere]\nkept=1\n";
+    SettingsStore store(QString::fromStdString(s.file.string()));
+    store.setString("statusItemAutosaveName", "CorvaneStatusItem-2");
+    store.setInteger("NSStatusItem Preferred Position CorvaneStatusItem-2", 10000);
+
+    SettingsStore again(store.filePath());
+    EXPECT_EQ(again.string("appLanguage"), "fr");
+    EXPECT_EQ(again.string("menuBarSize"), "large");
+    EXPECT_EQ(again.string("futureSetting"), "on");
+    EXPECT_EQ(again.string("NSStatusItem Visible Old"), "true");
+    EXPECT_EQ(again.integer("Elsewhere/kept"), 1);
+    EXPECT_EQ(again.integer("NSStatusItem Preferred Position CorvaneStatusItem-2"), 10000);
+    QSettings raw(store.filePath(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("list").toStringList(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(setAside(s.file).empty());
+}
+
+TEST(SettingsStore, AFileMadeUnreadableWhileRunningIsNotWrittenOver)
+{
+    StoreInTree s;
+    s.store.setString("menuBarSize", "large");
+    QSignalSpy changed(&s.store, &SettingsStore::changed);
+    replaceAtomically(s.file, "[General]\nappLanguage=\xe9\n");
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_FALSE(s.store.string("menuBarSize")) << "an unreadable file reads as empty";
+
+    s.store.setString("appLanguage", "de");
+    const auto aside = setAside(s.file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0]), "[General]\nappLanguage=\xe9\n");
+    EXPECT_EQ(SettingsStore(s.store.filePath()).string("appLanguage"), "de");
 }
 
 TEST(SettingsStore, AnUnwritableFolderKeepsChangesForTheRun)

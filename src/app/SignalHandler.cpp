@@ -1,0 +1,88 @@
+#include "SignalHandler.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+int g_sockets[2] = {-1, -1};
+
+void onSignal(int number)
+{
+    const int saved = errno; // the interrupted code may be about to read it
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const auto written = ::write(g_sockets[1], &byte, 1);
+    errno = saved;
+}
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+} // namespace
+
+SignalHandler::SignalHandler(QObject* parent) : QObject(parent)
+{
+    if (g_sockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets) != 0) {
+        return;
+    }
+    m_notifier = new QSocketNotifier(g_sockets[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalHandler::readSignals);
+
+    struct sigaction action
+    {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+        struct sigaction previous
+        {};
+        // Whoever started us with the signal ignored meant it: keep it so.
+        if (::sigaction(kEndSignals[i], nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        if (::sigaction(kEndSignals[i], &action, nullptr) == 0) {
+            m_handled[i] = kEndSignals[i];
+        }
+    }
+}
+
+SignalHandler::~SignalHandler()
+{
+    if (!m_notifier) {
+        return;
+    }
+    struct sigaction standard
+    {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int number : m_handled) {
+        if (number != 0) {
+            ::sigaction(number, &standard, nullptr);
+        }
+    }
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(g_sockets[0]);
+    ::close(g_sockets[1]);
+    g_sockets[0] = g_sockets[1] = -1;
+}
+
+void SignalHandler::readSignals()
+{
+    unsigned char bytes[16];
+    for (;;) {
+        const auto count = ::read(g_sockets[0], bytes, sizeof bytes);
+        if (count <= 0) {
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            emit endRequested(bytes[i]);
+        }
+    }
+}
+
+} // namespace corvane

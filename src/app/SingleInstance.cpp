@@ -1,0 +1,67 @@
+#include "SingleInstance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QLockFile>
+#include <cstdio>
+
+namespace corvane {
+
+SingleInstance::SingleInstance() = default;
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Outcome SingleInstance::claim(const QDBusConnection& bus, const QString& lockFolder)
+{
+    const Outcome outcome = bus.isConnected() ? claimBusName(bus) : Outcome::failed;
+    return outcome == Outcome::failed ? takeLockFile(lockFolder) : outcome;
+}
+
+SingleInstance::Outcome SingleInstance::claimBusName(const QDBusConnection& bus)
+{
+    QDBusConnectionInterface* busInterface = bus.interface();
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
+        busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        return Outcome::only;
+    }
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
+        const QDBusReply<uint> pid = busInterface->servicePid(busName);
+        if (pid.isValid()) {
+            std::fprintf(stderr, "corvane: already running (process %u); this one exits.\n", pid.value());
+        } else {
+            std::fprintf(stderr, "corvane: already running; this one exits.\n");
+        }
+        return Outcome::another;
+    }
+    // Refused (a sandbox's bus proxy, say): the caller falls back to the lock file.
+    std::fprintf(stderr, "corvane: can't take the name %s on the session bus (%s); using a lock file.\n",
+                 qPrintable(busName), qPrintable(reply.error().message()));
+    return Outcome::failed;
+}
+
+SingleInstance::Outcome SingleInstance::takeLockFile(const QString& lockFolder)
+{
+    if (lockFolder.isEmpty()) {
+        std::fprintf(stderr, "corvane: no private runtime folder for the instance lock ($XDG_RUNTIME_DIR).\n");
+        return Outcome::failed;
+    }
+    const QString path = QDir(lockFolder).filePath(QStringLiteral("instance.lock"));
+    m_lock = std::make_unique<QLockFile>(path);
+    m_lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over
+    if (m_lock->tryLock(0)) {
+        return Outcome::only;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        std::fprintf(stderr, "corvane: can't take the instance lock %s.\n", qPrintable(path));
+        return Outcome::failed;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    m_lock->getLockInfo(&pid, &host, &name);
+    std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
+    return Outcome::another;
+}
+
+} // namespace corvane

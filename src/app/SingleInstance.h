@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace corvane {
+
+// Makes sure this is the session's only running instance: by the well-known name org.corvane.Corvane on the
+// session bus (released by the bus when the process ends, however it ends, and no file to write), or, without
+// a bus or when the bus refuses the name, by a lock file in the private runtime folder.
+class SingleInstance
+{
+public:
+    enum class Outcome
+    {
+        only,
+        another, // another instance runs; said on stderr
+        failed,  // neither the name nor the lock could be had; said on stderr
+    };
+
+    SingleInstance();
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Claims the instance on `bus` (when connected), else with the lock file in `lockFolder` (empty: no
+    // folder could be had). Kept until this object goes.
+    Outcome claim(const QDBusConnection& bus, const QString& lockFolder);
+
+    static inline const QString busName = QStringLiteral("org.corvane.Corvane");
+
+private:
+    Outcome claimBusName(const QDBusConnection& bus);
+    Outcome takeLockFile(const QString& lockFolder);
+
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace corvane

@@ -1,0 +1,137 @@
+#include "RuntimeFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+} // namespace
+
+RuntimeFolder::RuntimeFolder(const QString& runtimeDir)
+{
+    if (runtimeDir.isEmpty() || !QDir::isAbsolutePath(runtimeDir)) {
+        return;
+    }
+    const QByteArray parentName = QFile::encodeName(runtimeDir);
+    const int parent = ::open(parentName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        return;
+    }
+    if (::mkdirat(parent, "corvane", 0700) != 0 && errno != EEXIST) {
+        ::close(parent);
+        return;
+    }
+    // O_NOFOLLOW: a symlink planted in the folder's place is refused, not followed.
+    const int fd = ::openat(parent, "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(parent);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    m_path = QDir(runtimeDir).filePath(QStringLiteral("corvane"));
+}
+
+RuntimeFolder::~RuntimeFolder()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+QString RuntimeFolder::descriptorPath() const
+{
+    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+}
+
+bool RuntimeFolder::stillNamed() const
+{
+    struct stat info
+    {};
+    return m_fd >= 0 && ::stat(QFile::encodeName(m_path).constData(), &info) == 0 && info.st_dev == m_device &&
+           info.st_ino == m_inode;
+}
+
+bool RuntimeFolder::create(const QString& name, const QByteArray& data) const
+{
+    if (m_fd < 0 || !isPlainName(name)) {
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = ::openat(m_fd, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        at += written;
+        left -= written;
+    }
+    if (::close(fd) != 0 || left != 0) {
+        ::unlinkat(m_fd, native.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
+bool RuntimeFolder::remove(const QString& name) const
+{
+    return m_fd >= 0 && isPlainName(name) && ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0;
+}
+
+QStringList RuntimeFolder::entries() const
+{
+    QStringList names;
+    if (m_fd < 0) {
+        return names;
+    }
+    // fdopendir takes the descriptor it is given: it reads a copy of ours, from the start.
+    const int copy = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (isPlainName(name)) {
+                names << name;
+            }
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace corvane
