@@ -122,8 +122,10 @@ std::optional<std::int64_t> GpuProbe::rendererPercent(Card& card, std::chrono::n
     std::ranges::sort(m_current, [](const ClientCounter& a, const ClientCounter& b) {
         return a.id != b.id ? a.id < b.id : a.busy > b.busy;
     });
-    const auto duplicates = std::ranges::unique(m_current, {}, &ClientCounter::id);
-    m_current.erase(duplicates.begin(), duplicates.end());
+    // std::unique rather than std::ranges::unique, which clang 14 can't compile against libstdc++ 12.
+    const auto duplicates = std::unique(m_current.begin(), m_current.end(),
+                                        [](const ClientCounter& a, const ClientCounter& b) { return a.id == b.id; });
+    m_current.erase(duplicates, m_current.end());
 
     std::optional<std::int64_t> percent;
     if (card.lastReading && now > *card.lastReading) {
