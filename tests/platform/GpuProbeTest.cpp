@@ -202,7 +202,8 @@ TEST(GpuProbe, BadBusyValuesGiveNoFigure)
     TempTree tree;
     tree.copyFixture("gpu/amd-desktop");
     GpuProbe probe(tree.root().string(), kNoNvml);
-    for (const char* value : {"", "\n", "abc\n", "42abc\n", "42\n\n", " 42\n", "4.2\n"}) {
+    // Figures beyond 0..100 % are no percentage either.
+    for (const char* value : {"", "\n", "abc\n", "42abc\n", "42\n\n", " 42\n", "4.2\n", "101\n", "45000\n", "-1\n"}) {
         tree.write("sys/class/drm/card0/device/gpu_busy_percent", value);
         EXPECT_FALSE(probe.read(0ns).device) << '"' << value << '"';
     }
@@ -210,6 +211,10 @@ TEST(GpuProbe, BadBusyValuesGiveNoFigure)
     EXPECT_FALSE(probe.read(0ns).device);
     tree.write("sys/class/drm/card0/device/gpu_busy_percent", "17\n");
     EXPECT_EQ(probe.read(0ns).device, 0.17);
+    tree.write("sys/class/drm/card0/device/gpu_busy_percent", "100\n");
+    EXPECT_EQ(probe.read(0ns).device, 1.0);
+    tree.write("sys/class/drm/card0/device/gpu_busy_percent", "0\n");
+    EXPECT_EQ(probe.read(0ns).device, 0.0);
 }
 
 TEST(GpuProbe, CardsThatComeAndGo)
@@ -368,6 +373,7 @@ TEST(GpuProbe, NvidiaThroughItsLibrary)
     const Case cases[] = {
         {"reports 55 %", FAKE_NVML_COMPLETE, nullptr, nullptr, 0.55},
         {"reports 80 %", FAKE_NVML_COMPLETE, nullptr, "80", 0.8},
+        {"reports an impossible 450 %", FAKE_NVML_COMPLETE, nullptr, "450", none},
         {"initialisation fails", FAKE_NVML_COMPLETE, "init", nullptr, none},
         {"the device is not found", FAKE_NVML_COMPLETE, "handle", nullptr, none},
         {"the reading fails", FAKE_NVML_COMPLETE, "utilization", nullptr, none},

@@ -8,6 +8,17 @@
 
 namespace corvane::platform {
 
+namespace {
+
+// A busy figure outside 0..100 % (a driver's bug, a misread file) is no reading: shown, it would push the
+// load past 100 %.
+std::optional<std::int64_t> percentage(std::optional<std::int64_t> value)
+{
+    return value && *value >= 0 && *value <= 100 ? value : std::nullopt;
+}
+
+} // namespace
+
 GpuProbe::GpuProbe(const std::string& root, std::string nvmlLibrary)
     : m_root(root), m_clients(root), m_nvml(std::move(nvmlLibrary))
 {}
@@ -90,7 +101,7 @@ GPUBreakdown GpuProbe::read(std::chrono::nanoseconds now)
         switch (card->driver) {
         case Driver::amdgpu:
             if (card->busyPercent && card->busyPercent->read(m_buffer)) {
-                report.device = parseInteger(m_buffer.contents());
+                report.device = percentage(parseInteger(m_buffer.contents()));
             }
             report.renderer = rendererPercent(*card, now);
             break;
@@ -101,7 +112,7 @@ GPUBreakdown GpuProbe::read(std::chrono::nanoseconds now)
             break;
         case Driver::nvidia:
             if (!card->pciAddress.empty()) {
-                report.device = m_nvml.utilization(card->pciAddress);
+                report.device = percentage(m_nvml.utilization(card->pciAddress));
             }
             break;
         }
