@@ -16,23 +16,68 @@ namespace corvane {
 
 namespace {
 
-// Whether QSettings can read the file as INI. It reads almost anything, so binary and mis-encoded files are
-// caught here; the one INI error it reports itself, a section line without its "]", is checked here too,
-// because QSettings keeps reporting an error once it has seen one.
+// Whether a key line's value runs on into the lines after it, as QSettings reads it: an unclosed double quote,
+// or a backslash at the end (a continuation line). The keys on those lines would become part of this value.
+bool swallowsNextLines(QStringView value)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\') {
+            if (i + 1 == value.size()) {
+                return true;
+            }
+            ++i; // an escaped character, whatever it is
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u';' && !quoted) {
+            return false; // the rest is a comment
+        }
+    }
+    return quoted;
+}
+
+// Whether QSettings reads every line of the file as the user wrote it, so that writing it back keeps every
+// key. It reads almost anything, so this catches what it would misread or drop: binary and mis-encoded text,
+// a section line without its "]", a line that is neither a comment, a section nor a key (dropped when the file
+// is written), and values that swallow the lines after them. "#" lines count as comments, which are lost
+// when the file is written, as ";" ones are. QSettings' own error flag can't serve: it is set
+// by harmless "#" comments and a byte-order mark too, and stays set once seen.
 bool readableAsIni(const QByteArray& data)
 {
     if (data.contains('\0')) {
         return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
+    QString text = utf8.decode(data);
     if (utf8.hasError()) {
         return false;
+    }
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
     }
     const auto lines = QStringView(text).split(u'\n');
     for (const QStringView line : lines) {
         const QStringView trimmed = line.trimmed();
-        if (trimmed.startsWith(u'[') && !trimmed.contains(u']')) {
+        if (trimmed.isEmpty() || trimmed.startsWith(u';')) {
+            continue;
+        }
+        if (trimmed.startsWith(u'#')) {
+            // Not a comment to QSettings but a line without a key, dropped when it writes (as comments are);
+            // a quote or a final backslash in it still runs on into the next lines.
+            if (swallowsNextLines(trimmed)) {
+                return false;
+            }
+            continue;
+        }
+        if (trimmed.startsWith(u'[')) {
+            if (!trimmed.contains(u']')) {
+                return false;
+            }
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (equals < 0 || swallowsNextLines(trimmed.mid(equals + 1))) {
             return false;
         }
     }

@@ -124,12 +124,18 @@ TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsMovedAsideBeforeTheFirstWri
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);
     const std::string latin1 = "# R\xe9glages\n[General]\nappLanguage=fr\nmenuBarSize=large\n";
     const std::string brokenSection = "[General\nappLanguage=ja\nmenuBarSize=large\n";
+    // Lines QSettings would drop when writing, or swallow into the value before them.
+    const std::string notAKey = "[General]\nappLanguage=ja\njust some words\nmenuBarSize=large\n";
+    const std::string openQuote = "[General]\nappLanguage=\"ja\nmenuBarSize=large\n";
+    const std::string continued = "[General]\nappLanguage=ja\\\nmenuBarSize=large\n";
+    // QSettings reads a "#" line as a line without a key, not as a comment: its quote runs on too.
+    const std::string quoteInHashLine = "# \"notes\n[General]\nappLanguage=ja\nmenuBarSize=\"large\"\n";
     // Valid INI, but over the size limit: not read at all.
     std::string huge = "[General]\nappLanguage=fr\nmenuBarSize=large\n";
     while (huge.size() <= SettingsStore::kMaxFileSize) {
         huge += "; padding padding padding padding padding padding padding padding padding\n";
     }
-    for (const auto& contents : {binary, latin1, brokenSection, huge}) {
+    for (const auto& contents : {binary, latin1, brokenSection, notAKey, openQuote, continued, quoteInHashLine, huge}) {
         TempTree tree;
         const auto file = tree.root() / "corvane.conf";
         std::ofstream(file, std::ios::binary) << contents;
@@ -207,8 +213,10 @@ TEST(SettingsStore, AWriteKeepsEveryKeyOfAReadableFile)
 {
     StoreInTree s;
     std::filesystem::create_directories(s.file.parent_path());
-    std::ofstream(s.file) << "; the user's notes\n"
+    // (A byte-order mark and "#" comments make QSettings flag a format error, though it reads every key.)
+    std::ofstream(s.file) << "\xef\xbb\xbf; the user's notes, with a \" in them\n# more notes\n"
                              "[General]\nappLanguage=fr\nmenuBarSize=large\nfutureSetting=on\nlist=a, b\n"
+                             "quoted=\"x;y\"\ncommented=x ; a \" in a comment\nescaped=\\\"q\\\\\n"
                              "NSStatusItem%20Visible%20Old=true\n"
                              "[Elsewhere]\nkept=1\n";
     SettingsStore store(QString::fromStdString(s.file.string()));
@@ -219,6 +227,9 @@ TEST(SettingsStore, AWriteKeepsEveryKeyOfAReadableFile)
     EXPECT_EQ(again.string("appLanguage"), "fr");
     EXPECT_EQ(again.string("menuBarSize"), "large");
     EXPECT_EQ(again.string("futureSetting"), "on");
+    EXPECT_EQ(again.string("quoted"), "x;y");
+    EXPECT_EQ(again.string("commented"), "x");
+    EXPECT_EQ(again.string("escaped"), "\"q\\");
     EXPECT_EQ(again.string("NSStatusItem Visible Old"), "true");
     EXPECT_EQ(again.integer("Elsewhere/kept"), 1);
     EXPECT_EQ(again.integer("NSStatusItem Preferred Position CorvaneStatusItem-2"), 10000);
