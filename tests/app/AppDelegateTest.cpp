@@ -253,8 +253,9 @@ TEST(PopupWindow, StaysOnScreenWhateverThePoint)
     // Larger than the screen: pinned to its top-left corner.
     EXPECT_EQ(popupPosition({600, 15}, QRect(0, 30, 1280, 500), QSize(320, 900)), QPoint(440, 30));
     // A screen at the far end of the coordinate space, and a huge popup.
-    EXPECT_EQ(popupPosition({INT_MAX, INT_MAX}, QRect(INT_MAX - 1279, INT_MAX - 799, 1280, 800), popup),
-              QPoint(INT_MAX - 319, INT_MAX - 600));
+    // (QRect itself computes x + width in int, so the screen ends a pixel short of INT_MAX.)
+    EXPECT_EQ(popupPosition({INT_MAX, INT_MAX}, QRect(INT_MAX - 1280, INT_MAX - 800, 1280, 800), popup),
+              QPoint(INT_MAX - 320, INT_MAX - 600));
     EXPECT_EQ(popupPosition({INT_MIN, INT_MIN}, QRect(0, 0, 1280, 800), QSize(INT_MAX, INT_MAX)), QPoint(0, 0));
 }
 
