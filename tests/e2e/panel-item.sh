@@ -43,6 +43,20 @@ assert (pw, ph) == (w, h), ((pw, ph), (w, h))
 print(f"  IconPixmap {sizes}, IconName {path} {pw}x{ph}", file=sys.stderr)
 PY
 
+# The runtime folder swapped for a symlink to someone else's folder after the start (possible where the runtime
+# directory is shared): IconName names no file, and nothing is written there; put back, the files come back.
+mkdir -m 0700 "$WORK/theirs"
+mv "$XDG_RUNTIME_DIR/corvane" "$XDG_RUNTIME_DIR/corvane.moved"
+ln -s "$WORK/theirs" "$XDG_RUNTIME_DIR/corvane"
+sleep 1.5 # a label change or two, each read back by the panel
+[[ $(item_property "$SERVICE" IconName) == "(<''>,)" ]] || fail "IconName names a file in a swapped folder: $(item_property "$SERVICE" IconName)"
+[[ -z $(ls -A "$WORK/theirs") ]] || fail "files written into the folder swapped in: $(ls "$WORK/theirs")"
+rm "$XDG_RUNTIME_DIR/corvane"
+mv "$XDG_RUNTIME_DIR/corvane.moved" "$XDG_RUNTIME_DIR/corvane"
+wait_for 5 bash -c "$(declare -f item_property); item_property '$SERVICE' IconName | grep -q '/corvane/label-'" \
+    || fail "no IconName once the folder was put back"
+log "a swapped runtime folder gets no files, and IconName names none"
+
 # The panel draws it: the tray, first on the panel, is no longer bare background (xfce's tray squeezes the label
 # to its icon size, so this is a faint line, but a line).
 tray_drawn() {
