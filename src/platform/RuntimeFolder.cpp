@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <dirent.h>
@@ -61,7 +62,12 @@ RuntimeFolder::~RuntimeFolder()
 
 QString RuntimeFolder::descriptorPath() const
 {
-    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+    if (m_fd < 0) {
+        return {};
+    }
+    const QString viaDescriptor = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+    // Without /proc (some containers), the name is what there is.
+    return QFileInfo(viaDescriptor).isDir() ? viaDescriptor : m_path;
 }
 
 bool RuntimeFolder::stillNamed() const

@@ -24,7 +24,8 @@ public:
     [[nodiscard]] bool usable() const { return m_fd >= 0; }
     // The folder's name, as others (a panel reading a path) reach it.
     [[nodiscard]] const QString& path() const { return m_path; }
-    // A name of the folder that goes through our descriptor (/proc/self/fd/N), for code that only takes paths.
+    // A name of the folder that goes through our descriptor (/proc/self/fd/N), for code that only takes paths;
+    // `path()` where /proc is missing.
     [[nodiscard]] QString descriptorPath() const;
     [[nodiscard]] int fd() const { return m_fd; }
 

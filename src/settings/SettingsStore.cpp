@@ -11,38 +11,52 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 namespace corvane {
 
 namespace {
 
-// Whether a key line's value runs on into the lines after it, as QSettings reads it: an unclosed double quote,
-// or a backslash at the end (a continuation line). The keys on those lines would become part of this value.
-bool swallowsNextLines(QStringView value)
+// How QSettings reads one line: double quotes and backslash escapes count from the line's start, and an
+// unquoted ";" starts a comment.
+struct LineScan
 {
+    qsizetype equals = -1;    // the first unquoted "=", -1 if none
+    qsizetype semicolon = -1; // the first unquoted ";", -1 if none
+    bool runsOn = false;      // an unclosed quote or a final backslash: the next lines join this one
+};
+
+LineScan scanLine(QStringView line)
+{
+    LineScan scan;
     bool quoted = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
         if (c == u'\\') {
-            if (i + 1 == value.size()) {
-                return true;
+            if (i + 1 == line.size()) {
+                scan.runsOn = true;
+                return scan;
             }
             ++i; // an escaped character, whatever it is
         } else if (c == u'"') {
             quoted = !quoted;
-        } else if (c == u';' && !quoted) {
-            return false; // the rest is a comment
+        } else if (!quoted && c == u';') {
+            scan.semicolon = i;
+            return scan; // the rest is a comment
+        } else if (!quoted && c == u'=' && scan.equals < 0) {
+            scan.equals = i;
         }
     }
-    return quoted;
+    scan.runsOn = quoted;
+    return scan;
 }
 
 // Whether QSettings reads every line of the file as the user wrote it, so that writing it back keeps every
 // key. It reads almost anything, so this catches what it would misread or drop: binary and mis-encoded text,
 // a section line without its "]", a line that is neither a comment, a section nor a key (dropped when the file
-// is written), and values that swallow the lines after them. "#" lines count as comments, which are lost
-// when the file is written, as ";" ones are. QSettings' own error flag can't serve: it is set
-// by harmless "#" comments and a byte-order mark too, and stays set once seen.
+// is written), and lines that swallow the lines after them. "#" lines count as comments, which are lost when
+// the file is written, as ";" ones are. QSettings' own error flag can't serve: it is set by harmless "#"
+// comments and a byte-order mark too, and stays set once seen.
 bool readableAsIni(const QByteArray& data)
 {
     if (data.contains('\0')) {
@@ -56,18 +70,13 @@ bool readableAsIni(const QByteArray& data)
     if (text.startsWith(QChar(0xfeff))) {
         text.remove(0, 1);
     }
+    // QSettings ends a line at "\n", "\r\n" and a lone "\r" alike.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     const auto lines = QStringView(text).split(u'\n');
     for (const QStringView line : lines) {
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';')) {
-            continue;
-        }
-        if (trimmed.startsWith(u'#')) {
-            // Not a comment to QSettings but a line without a key, dropped when it writes (as comments are);
-            // a quote or a final backslash in it still runs on into the next lines.
-            if (swallowsNextLines(trimmed)) {
-                return false;
-            }
             continue;
         }
         if (trimmed.startsWith(u'[')) {
@@ -76,9 +85,16 @@ bool readableAsIni(const QByteArray& data)
             }
             continue;
         }
-        const qsizetype equals = trimmed.indexOf(u'=');
-        if (equals < 0 || swallowsNextLines(trimmed.mid(equals + 1))) {
+        const LineScan scan = scanLine(trimmed);
+        if (scan.runsOn) {
             return false;
+        }
+        // Not a comment to QSettings but a line without a key, dropped when it writes, as comments are.
+        if (trimmed.startsWith(u'#')) {
+            continue;
+        }
+        if (scan.equals < 0) {
+            return false; // no key: QSettings drops the line (a ";" before any "=" makes it all a comment)
         }
     }
     return true;
@@ -94,11 +110,13 @@ enum class FileState
 // Looks at the file without letting QSettings near it: a file that is too large is not even read.
 FileState inspect(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
         return FileState::absent;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file (or a link to one): opening a FIFO would block.
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         return FileState::unreadable;
     }
     if (file.size() > SettingsStore::kMaxFileSize) {
@@ -206,6 +224,9 @@ void SettingsStore::remove(const QString& key)
         emit changed();
         return;
     }
+    if (!m_unreadable && inspect(m_path) == FileState::unreadable) {
+        m_unreadable = true;
+    }
     if (m_unreadable) {
         // Nothing can be read, so there is nothing to remove: the file stays as it is.
         emit changed();
@@ -221,6 +242,11 @@ bool SettingsStore::prepareWrite()
 {
     if (m_detached) {
         return false;
+    }
+    // Look again: the file may have been changed since its last change was handled (and at start, the first
+    // write follows the first reading at once). QSettings would read it its own way and write the result.
+    if (!m_unreadable && inspect(m_path) == FileState::unreadable) {
+        m_unreadable = true;
     }
     if (m_unreadable) {
         // The user's file is kept, whatever it holds: it goes aside before a new one is written in its place.
@@ -242,30 +268,40 @@ bool SettingsStore::moveAsideUnreadable()
 {
     const QString base = m_path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(Qt::ISODate);
     const QByteArray from = QFile::encodeName(m_path);
+    int error = 0;
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
         const QByteArray to = QFile::encodeName(target);
         // Never over an earlier copy: a second bad file on the same day gets the next number.
         int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !QFile::exists(target)) {
-            result = ::rename(from.constData(), to.constData()); // a file system without RENAME_NOREPLACE
+        error = result == 0 ? 0 : errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system without RENAME_NOREPLACE: look first, then rename.
+            struct stat taken
+            {};
+            if (::lstat(to.constData(), &taken) == 0) {
+                error = EEXIST;
+            } else {
+                result = ::rename(from.constData(), to.constData());
+                error = result == 0 ? 0 : errno;
+            }
         }
-        if (result == 0) {
+        if (error == 0) {
             std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n",
                          qPrintable(m_path), qPrintable(target));
             return true;
         }
-        if (errno == ENOENT) {
+        if (error == ENOENT) {
             return true; // gone meanwhile: nothing left to lose
         }
-        if (errno != EEXIST) {
+        if (error != EEXIST) {
             break;
         }
     }
     std::fprintf(stderr,
                  "corvane: the settings file %s could not be read nor moved aside (%s); changes last for this "
                  "session\n",
-                 qPrintable(m_path), std::strerror(errno));
+                 qPrintable(m_path), std::strerror(error));
     return false;
 }
 

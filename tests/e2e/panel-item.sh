@@ -140,6 +140,7 @@ log "Quit: exit 0, nothing left behind"
 APP=$!
 wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the second start"
 kill -TERM "$APP"
+timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGTERM did not end the program"
 STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
 [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGTERM"
@@ -149,8 +150,9 @@ log "SIGTERM: exit 0, nothing left behind"
 # with a line that names both files; the new file holds what the start writes.
 printf '# R\xe9glages\n[General]\nappLanguage=fr\nmenuBarSize=large\n' > "$XDG_CONFIG_HOME/corvane/corvane.conf"
 cp "$XDG_CONFIG_HOME/corvane/corvane.conf" "$WORK/latin1.conf"
-# SIGHUP (a closed terminal, a logout) ends it cleanly as well.
-"$CORVANE" >"$WORK/corvane3.log" 2>&1 &
+# SIGHUP (a closed terminal, a logout) ends it cleanly as well. (Started with SIGHUP at its default, whatever
+# the test runner left it at: the program keeps an ignored one ignored.)
+env --default-signal=HUP "$CORVANE" >"$WORK/corvane3.log" 2>&1 &
 APP=$!
 wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the third start"
 ASIDE=("$XDG_CONFIG_HOME"/corvane/corvane.conf.unreadable-*)
@@ -159,6 +161,7 @@ cmp -s "${ASIDE[0]}" "$WORK/latin1.conf" || fail "the file moved aside is not th
 grep -q "kept as ${ASIDE[0]}" "$WORK/corvane3.log" || fail "no line names the file moved aside: $(cat "$WORK/corvane3.log")"
 grep -q '^statusItemAutosaveName=' "$XDG_CONFIG_HOME/corvane/corvane.conf" || fail "the start wrote no autosave name"
 kill -HUP "$APP"
+timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGHUP did not end the program"
 STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGHUP ended with status $STATUS"
 [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGHUP"
@@ -172,6 +175,7 @@ kill -HUP "$APP"
 sleep 0.5
 kill -0 "$APP" 2>/dev/null || fail "an ignored SIGHUP ended the program"
 kill -TERM "$APP"
+timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGTERM did not end the program"
 STATUS=0; wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "SIGTERM after an ignored SIGHUP ended with status $STATUS"
 log "an ignored SIGHUP stays ignored"

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace corvane {
@@ -129,13 +130,16 @@ TEST(SettingsStore, AnUnreadableFileReadsAsEmptyAndIsMovedAsideBeforeTheFirstWri
     const std::string openQuote = "[General]\nappLanguage=\"ja\nmenuBarSize=large\n";
     const std::string continued = "[General]\nappLanguage=ja\\\nmenuBarSize=large\n";
     // QSettings reads a "#" line as a line without a key, not as a comment: its quote runs on too.
+    const std::string semicolonInKey = "[General]\nappLanguage=ja\nmenu;BarSize=large\n";
+    const std::string quoteInKey = "[General]\nna\"me=1\nappLanguage=ja\nmenuBarSize=large\n";
     const std::string quoteInHashLine = "# \"notes\n[General]\nappLanguage=ja\nmenuBarSize=\"large\"\n";
     // Valid INI, but over the size limit: not read at all.
     std::string huge = "[General]\nappLanguage=fr\nmenuBarSize=large\n";
     while (huge.size() <= SettingsStore::kMaxFileSize) {
         huge += "; padding padding padding padding padding padding padding padding padding\n";
     }
-    for (const auto& contents : {binary, latin1, brokenSection, notAKey, openQuote, continued, quoteInHashLine, huge}) {
+    for (const auto& contents : {binary, latin1, brokenSection, notAKey, openQuote, continued, semicolonInKey,
+                                 quoteInKey, quoteInHashLine, huge}) {
         TempTree tree;
         const auto file = tree.root() / "corvane.conf";
         std::ofstream(file, std::ios::binary) << contents;
@@ -240,18 +244,38 @@ TEST(SettingsStore, AWriteKeepsEveryKeyOfAReadableFile)
 
 TEST(SettingsStore, AFileMadeUnreadableWhileRunningIsNotWrittenOver)
 {
-    StoreInTree s;
-    s.store.setString("menuBarSize", "large");
-    QSignalSpy changed(&s.store, &SettingsStore::changed);
-    replaceAtomically(s.file, "[General]\nappLanguage=\xe9\n");
-    ASSERT_TRUE(changed.wait(10000));
-    EXPECT_FALSE(s.store.string("menuBarSize")) << "an unreadable file reads as empty";
+    // Whether or not the store has handled the file's change before it writes.
+    for (const bool changeHandled : {true, false}) {
+        StoreInTree s;
+        s.store.setString("menuBarSize", "large");
+        QSignalSpy changed(&s.store, &SettingsStore::changed);
+        replaceAtomically(s.file, "[General]\nappLanguage=\xe9\n");
+        if (changeHandled) {
+            ASSERT_TRUE(changed.wait(10000));
+            EXPECT_FALSE(s.store.string("menuBarSize")) << "an unreadable file reads as empty";
+        }
 
-    s.store.setString("appLanguage", "de");
-    const auto aside = setAside(s.file);
+        s.store.setString("appLanguage", "de");
+        const auto aside = setAside(s.file);
+        ASSERT_EQ(aside.size(), 1u) << changeHandled;
+        EXPECT_EQ(readBytes(aside[0]), "[General]\nappLanguage=\xe9\n");
+        EXPECT_EQ(SettingsStore(s.store.filePath()).string("appLanguage"), "de");
+    }
+}
+
+TEST(SettingsStore, ANonFileInItsPlaceIsNeitherOpenedNorLost)
+{
+    // Opening a FIFO would wait for a writer for ever.
+    TempTree tree;
+    const auto file = tree.root() / "corvane.conf";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    SettingsStore store(QString::fromStdString(file.string()));
+    EXPECT_FALSE(store.string("appLanguage"));
+    store.setString("appLanguage", "ko");
+    const auto aside = setAside(file);
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(readBytes(aside[0]), "[General]\nappLanguage=\xe9\n");
-    EXPECT_EQ(SettingsStore(s.store.filePath()).string("appLanguage"), "de");
+    EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
+    EXPECT_EQ(SettingsStore(store.filePath()).string("appLanguage"), "ko");
 }
 
 TEST(SettingsStore, AnUnwritableFolderKeepsChangesForTheRun)
