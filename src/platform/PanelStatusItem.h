@@ -39,7 +39,11 @@ class SniAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString IconThemePath READ emptyString)
     Q_PROPERTY(corvane::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    // No menu behind it: hosts call Activate or ContextMenu, which open the popup. GNOME's AppIndicator
+    // extension builds its proxy from every property and drops an item that lacks one.
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ emptyString)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ emptyString)
 
 public:
     explicit SniAdaptor(PanelStatusItem* item);
@@ -53,6 +57,7 @@ public:
     [[nodiscard]] SniPixmapList iconPixmap() const;
     [[nodiscard]] SniToolTip toolTip() const;
     [[nodiscard]] bool itemIsMenu() const { return false; }
+    [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
     [[nodiscard]] QString emptyString() const { return {}; }
     [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
 

@@ -96,6 +96,14 @@ public:
         const QDBusReply<QDBusVariant> reply = m_bus.call(get, QDBus::BlockWithGui);
         return reply.isValid() ? reply.value().variant() : QVariant();
     }
+    QVariantMap allProperties()
+    {
+        QDBusMessage getAll = QDBusMessage::createMethodCall(m_service, "/StatusNotifierItem",
+                                                             "org.freedesktop.DBus.Properties", "GetAll");
+        getAll << QStringLiteral("org.kde.StatusNotifierItem");
+        const QDBusReply<QVariantMap> reply = m_bus.call(getAll, QDBus::BlockWithGui);
+        return reply.isValid() ? reply.value() : QVariantMap();
+    }
     QDBusMessage callItem(const QString& method, const QVariantList& arguments)
     {
         QDBusMessage call =
@@ -253,6 +261,26 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_EQ(clicks[0], QPoint(12, 34));
     EXPECT_EQ(clicks[1], QPoint(99999, -99999)) << "placement keeps the popup on screen, not the item";
     EXPECT_EQ(clicks[2], std::nullopt);
+}
+
+TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)
+{
+    // One missing property (Menu, for GNOME's AppIndicator extension) and a host drops the whole item.
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    const auto item = f.makeItem(f.runtimeDir());
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+    const QVariantMap all = host.allProperties();
+    for (const char* name :
+         {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap", "OverlayIconName",
+          "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap", "AttentionMovieName", "IconThemePath",
+          "ToolTip", "ItemIsMenu", "Menu", "XAyatanaLabel", "XAyatanaLabelGuide"}) {
+        EXPECT_TRUE(all.contains(name)) << name;
+    }
+    EXPECT_EQ(all.value("Menu").value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
+    EXPECT_EQ(all.value("ItemIsMenu"), false);
+    EXPECT_EQ(all.value("Id"), "corvane");
+    EXPECT_EQ(host.property("Menu").value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
 }
 
 TEST(PanelStatusItem, NoRuntimeFolderMeansPixmapsOnly)
