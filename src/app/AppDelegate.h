@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StatusItem.h"
+#include "panel/StatusItem.h"
 #include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
 

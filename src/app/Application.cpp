@@ -6,9 +6,9 @@
 #include "SingleInstance.h"
 #include "Snapshot.h"
 #include "model/MemoryMonitor.h"
+#include "panel/PanelStatusItem.h"
+#include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
-#include "platform/PanelStatusItem.h"
-#include "platform/RuntimeFolder.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/SettingsStore.h"
@@ -41,7 +41,7 @@ QString lockFolder(const RuntimeFolder& runtime)
 }
 
 // The program on the panel, until Quit or a signal.
-int runOnPanel(QApplication& app, MemoryMonitor& monitor)
+int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
 {
     const RuntimeFolder runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     SingleInstance instance; // held until exit
@@ -58,7 +58,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor)
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
     SettingsStore settings;
-    PanelStatusBar statusBar;
+    PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
     AppDelegate delegate(monitor, settings, statusBar);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
     delegate.applicationDidFinishLaunching();
@@ -150,7 +150,7 @@ int runApplication(int argc, char* argv[])
     }
 
     if (!parser.isSet(cyclesOption)) {
-        return runOnPanel(static_cast<QApplication&>(*app), monitor);
+        return runOnPanel(static_cast<QApplication&>(*app), monitor, clock);
     }
 
     QString error;

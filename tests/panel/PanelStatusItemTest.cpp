@@ -1,6 +1,6 @@
 // The panel item against a real message bus: a private dbus-daemon, a stand-in StatusNotifierWatcher, and a
 // host-like peer that reads the item's properties and counts its signals, as panels do.
-#include "platform/PanelStatusItem.h"
+#include "panel/PanelStatusItem.h"
 
 #include "support/ManualClock.h"
 #include "support/ManualTimer.h"
@@ -154,7 +154,7 @@ struct Fixture
         auto timer = std::make_unique<test::ManualTimer>(clock);
         toolTipTimer = timer.get();
         return std::make_unique<PanelStatusItem>(bus.connect(QStringLiteral("item-%1").arg(serial)), runtimeDir, serial,
-                                                 &clock, std::move(timer));
+                                                 clock, std::move(timer));
     }
     [[nodiscard]] QString runtimeDir() const { return QString::fromStdString(runtime.root().string()); }
 };

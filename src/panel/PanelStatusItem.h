@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QDBusServiceWatcher;
@@ -101,10 +102,9 @@ class PanelStatusItem : public StatusItem
 
 public:
     // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `clock` and `toolTipTimer` pace
-    // the NewToolTip signals of tooltips that come with new images (the system's clock and a coarse timer if
-    // absent; the clock must outlive the item).
-    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock* clock = nullptr,
-                    std::unique_ptr<SingleShotTimer> toolTipTimer = nullptr);
+    // the NewToolTip signals of tooltips that come with new images; the clock must outlive the item.
+    PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
+                    std::unique_ptr<SingleShotTimer> toolTipTimer);
     ~PanelStatusItem() override;
 
     void setLabel(const std::vector<QImage>& images, const QString& toolTip) override;
@@ -140,8 +140,7 @@ private:
     mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
     QString m_toolTip;
-    std::unique_ptr<Clock> m_ownClock;
-    const Clock* m_clock;
+    const Clock& m_clock;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;
     std::optional<std::chrono::nanoseconds> m_lastToolTipSignal;
     bool m_toolTipDue = false; // a tooltip not announced yet, waiting on new images or the timer
@@ -153,13 +152,18 @@ private:
 class PanelStatusBar final : public StatusBar
 {
 public:
-    PanelStatusBar();
+    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
+
+    // Every item paces its tooltips with `clock` (which must outlive them) and a timer from `makeTimer`.
+    PanelStatusBar(const Clock& clock, TimerFactory makeTimer);
     std::unique_ptr<StatusItem> createStatusItem() override;
 
     // Whether any panel item can be shown at all in this session: a session bus, or an XEmbed tray.
     static bool anyHostPossible();
 
 private:
+    const Clock& m_clock;
+    TimerFactory m_makeTimer;
     int m_serial = 0;
 };
 

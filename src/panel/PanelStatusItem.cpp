@@ -1,8 +1,5 @@
 #include "PanelStatusItem.h"
 
-#include "platform/CoarseTimer.h"
-#include "platform/linux/SystemClock.h"
-
 #include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -71,12 +68,10 @@ QStringList PopupAdaptor::entryTitles() const
     return m_item->m_entryTitles;
 }
 
-PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock* clock,
+PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
                                  std::unique_ptr<SingleShotTimer> toolTipTimer)
     : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir), m_ownClock(clock ? nullptr : std::make_unique<platform::SystemClock>()),
-      m_clock(clock ? clock : m_ownClock.get()),
-      m_toolTipTimer(toolTipTimer ? std::move(toolTipTimer) : std::make_unique<platform::CoarseTimer>())
+      m_files(runtimeDir), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
 {
     registerSniTypes();
     if (m_bus.isConnected()) {
@@ -170,7 +165,7 @@ void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString&
     // waybar) read every property again on any signal, so a NewIcon brings them the tooltip too, and a
     // NewToolTip each time would double their reads (and ours). For hosts that read only the tooltip on
     // NewToolTip, one goes out with new images every kToolTipDelay, or on the timer if no images follow.
-    const auto now = m_clock->monotonicNow();
+    const auto now = m_clock.monotonicNow();
     if (!newImages || !m_lastToolTipSignal || now - *m_lastToolTipSignal >= kToolTipDelay) {
         announceToolTip();
     } else if (!m_toolTipDue) {
@@ -185,7 +180,7 @@ void PanelStatusItem::announceToolTip()
         m_toolTipDue = false;
         m_toolTipTimer->stop();
     }
-    m_lastToolTipSignal = m_clock->monotonicNow();
+    m_lastToolTipSignal = m_clock.monotonicNow();
     emit m_adaptor->NewToolTip();
 }
 
@@ -211,12 +206,14 @@ void PanelStatusItem::activate(int x, int y)
     emit activated(x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y)));
 }
 
-PanelStatusBar::PanelStatusBar() = default;
+PanelStatusBar::PanelStatusBar(const Clock& clock, TimerFactory makeTimer)
+    : m_clock(clock), m_makeTimer(std::move(makeTimer))
+{}
 
 std::unique_ptr<StatusItem> PanelStatusBar::createStatusItem()
 {
     return std::make_unique<PanelStatusItem>(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                                             ++m_serial);
+                                             ++m_serial, m_clock, m_makeTimer());
 }
 
 bool PanelStatusBar::anyHostPossible()
