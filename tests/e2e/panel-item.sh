@@ -135,15 +135,25 @@ wait "$APP" || STATUS=$?
 [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left in \$XDG_RUNTIME_DIR/corvane: $(ls "$XDG_RUNTIME_DIR/corvane")"
 log "Quit: exit 0, nothing left behind"
 
+# Waits for the item of the program started last ($APP) to be registered; $1 says which start it is.
+item_registered() {
+    wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" \
+        || fail "no item on the $1 start"
+}
+# Sends signal $1 to $APP and checks that the program ends with 0 and leaves no files behind.
+ends_cleanly_on() {
+    kill "-$1" "$APP"
+    timeout 10 tail --pid="$APP" -f /dev/null || fail "SIG$1 did not end the program"
+    STATUS=0; wait "$APP" || STATUS=$?
+    (( STATUS == 0 )) || fail "SIG$1 ended with status $STATUS"
+    [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIG$1"
+}
+
 # SIGTERM ends it cleanly too.
 "$CORVANE" >"$WORK/corvane2.log" 2>&1 &
 APP=$!
-wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the second start"
-kill -TERM "$APP"
-timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGTERM did not end the program"
-STATUS=0; wait "$APP" || STATUS=$?
-(( STATUS == 0 )) || fail "SIGTERM ended with status $STATUS"
-[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGTERM"
+item_registered second
+ends_cleanly_on TERM
 log "SIGTERM: exit 0, nothing left behind"
 
 # A settings file the program can't read (Latin-1 here) is moved aside whole before the first write at start,
@@ -154,29 +164,22 @@ cp "$XDG_CONFIG_HOME/corvane/corvane.conf" "$WORK/latin1.conf"
 # the test runner left it at: the program keeps an ignored one ignored.)
 env --default-signal=HUP "$CORVANE" >"$WORK/corvane3.log" 2>&1 &
 APP=$!
-wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the third start"
+item_registered third
 ASIDE=("$XDG_CONFIG_HOME"/corvane/corvane.conf.unreadable-*)
 [[ ${#ASIDE[@]} == 1 && -f ${ASIDE[0]} ]] || fail "the unreadable settings file was not moved aside: $(ls "$XDG_CONFIG_HOME/corvane")"
 cmp -s "${ASIDE[0]}" "$WORK/latin1.conf" || fail "the file moved aside is not the user's file"
 grep -q "kept as ${ASIDE[0]}" "$WORK/corvane3.log" || fail "no line names the file moved aside: $(cat "$WORK/corvane3.log")"
 grep -q '^statusItemAutosaveName=' "$XDG_CONFIG_HOME/corvane/corvane.conf" || fail "the start wrote no autosave name"
-kill -HUP "$APP"
-timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGHUP did not end the program"
-STATUS=0; wait "$APP" || STATUS=$?
-(( STATUS == 0 )) || fail "SIGHUP ended with status $STATUS"
-[[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIGHUP"
+ends_cleanly_on HUP
 log "unreadable settings kept as ${ASIDE[0]##*/}; SIGHUP: exit 0, nothing left behind"
 
 # Started with SIGHUP ignored (nohup): it stays ignored.
 (trap '' HUP; exec "$CORVANE") >"$WORK/corvane4.log" 2>&1 &
 APP=$!
-wait_for 10 bash -c "$(declare -f registered_items); registered_items | grep -q 'org.kde.StatusNotifierItem-$APP-1'" || fail "no item on the fourth start"
+item_registered fourth
 kill -HUP "$APP"
 sleep 0.5
 kill -0 "$APP" 2>/dev/null || fail "an ignored SIGHUP ended the program"
-kill -TERM "$APP"
-timeout 10 tail --pid="$APP" -f /dev/null || fail "SIGTERM did not end the program"
-STATUS=0; wait "$APP" || STATUS=$?
-(( STATUS == 0 )) || fail "SIGTERM after an ignored SIGHUP ended with status $STATUS"
+ends_cleanly_on TERM
 log "an ignored SIGHUP stays ignored"
 echo "PASS"
