@@ -14,6 +14,7 @@
 #include "presentation/DetailTable.h"
 #include "presentation/MetricGraph.h"
 #include "presentation/StatusImage.h"
+#include "presentation/StatusMeter.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -133,15 +134,15 @@ void labelPiece(benchmark::State& state, int piece)
     SettingsStore settings(path);
     const Locale locale = Locale::fromIdentifier("en");
     StatusLabelRenderer renderer;
-    const QImage label =
-        renderer.render(machine.monitor, locale, MenuBarSize::medium, {.scale = 1.0, .color = Qt::black, .font = {}});
+    const QImage label = renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
+                                         {.scale = 1.0, .color = Qt::black, .font = {}});
     for (auto _ : state) {
         switch (piece) {
         case 0:
             benchmark::DoNotOptimize(interfaceLocale(settings));
             break;
         case 1:
-            benchmark::DoNotOptimize(makeMenuBarContent(machine.monitor, MenuBarSize::medium));
+            benchmark::DoNotOptimize(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale));
             break;
         case 2:
             benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
@@ -154,8 +155,16 @@ void labelPiece(benchmark::State& state, int piece)
         case 4: // as the panel item redraws: new readings, remembered widths
             machine.clock.wall += 0.7;
             machine.monitor.sample();
-            benchmark::DoNotOptimize(renderer.render(machine.monitor, locale, MenuBarSize::medium,
+            benchmark::DoNotOptimize(renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
                                                      {.scale = 1.0, .color = Qt::black, .font = {}}));
+            break;
+        case 7: // the text rendering, from a sample
+            machine.clock.wall += 0.7;
+            machine.monitor.sample();
+            benchmark::DoNotOptimize(statusLabelText(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale)));
+            break;
+        case 8: // the meter at every icon size
+            benchmark::DoNotOptimize(renderStatusMeters(MeterLevels{0.5, 0.3, 0.1, 1}, 1.0));
             break;
         case 5:
             benchmark::DoNotOptimize(storedPng(label));
@@ -197,6 +206,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/repaint", popupRepaint, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/sampleAndText", labelPiece, 7)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Label/meterAllSizes1x", labelPiece, 8)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/refreshAndRepaint", popupRepaint, true)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/interfaceLocale", labelPiece, 0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/content", labelPiece, 1)->Unit(benchmark::kMicrosecond);

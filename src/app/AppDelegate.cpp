@@ -81,44 +81,12 @@ void AppDelegate::refreshStatusImage()
 {
     trace("refreshStatusImage");
     const qint64 generation = ++m_imageGeneration;
-    std::vector<QImage> images;
-    QString toolTip;
-    bool changed = false;
+    std::optional<PanelLabel> label;
     withObservationTracking(
         [&] {
-            const Locale locale = interfaceLocale(m_settings);
-            const MenuBarSize size = storedMenuBarSize(m_settings);
-            const QColor colour = labelColor();
-            const double scale = screenScale();
-            const MenuBarContent content = makeMenuBarContent(m_monitor, size);
-            // Most readings change digits the label doesn't show (1.2 % and 1.4 % are both "1%"): draw only
-            // when the label's texts, or how it is drawn, changed.
-            const QString key = QStringList{content.used,
-                                            content.cpu,
-                                            content.gpu,
-                                            content.thermal,
-                                            rawValue(size),
-                                            locale.identifier(),
-                                            colour.name(QColor::HexArgb),
-                                            QString::number(scale)}
-                                    .join(u'\x1f');
-            if (key == m_lastLabel && !m_forceRedraw) {
-                return;
-            }
-            m_lastLabel = key;
-            m_forceRedraw = false;
-            changed = true;
-            // The panel picks the size it needs: the label at 1× and at the screen's scale.
-            images.push_back(
-                m_labelRenderer.render(m_monitor, locale, size, {.scale = 1.0, .color = colour, .font = {}}));
-            if (scale > 1.0) {
-                images.push_back(
-                    m_labelRenderer.render(m_monitor, locale, size, {.scale = scale, .color = colour, .font = {}}));
-            }
-            toolTip =
-                QStringLiteral("%1 %2 · CPU %3 · GPU %4 · %5 %6")
-                    .arg(localizedString(QStringLiteral("使用中"), locale), content.used, content.cpu, content.gpu,
-                         localizedString(QStringLiteral("温度"), locale), localizedString(content.thermal, locale));
+            const MenuBarContent content =
+                makeMenuBarContent(m_monitor, storedMenuBarSize(m_settings), interfaceLocale(m_settings));
+            label = m_labels.update(content, panelRendering(), labelColor(), screenScale());
         },
         this,
         [this, generation] {
@@ -133,12 +101,24 @@ void AppDelegate::refreshStatusImage()
                 },
                 Qt::QueuedConnection);
         });
-    if (!changed) {
-        return;
+    if (label && m_statusItem) {
+        m_statusItem->setLabel(*label);
     }
-    if (m_statusItem) {
-        m_statusItem->setLabel(images, toolTip);
+}
+
+PanelRendering AppDelegate::panelRendering() const
+{
+    switch (storedPanelItemStyle(m_settings)) {
+    case PanelItemStyle::image:
+        return PanelRendering::image;
+    case PanelItemStyle::text:
+        return PanelRendering::text;
+    case PanelItemStyle::meter:
+        return PanelRendering::meter;
+    case PanelItemStyle::automatic:
+        break;
     }
+    return m_statusItem ? m_statusItem->hostRendering() : PanelRendering::meter;
 }
 
 void AppDelegate::handleDefaultsChange()
@@ -196,7 +176,8 @@ void AppDelegate::createStatusItem()
     }
     m_statusItem.reset(); // the old item leaves the bus (and its object path) before the new one takes it
     m_statusItem = m_statusBar.createStatusItem();
-    m_forceRedraw = true; // a new item has no image yet
+    m_labels.invalidate(); // a new item has nothing to show yet
+    connect(m_statusItem.get(), &StatusItem::hostRenderingChanged, this, &AppDelegate::refreshStatusImage);
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
         if (!m_popup) {
             return;
@@ -247,7 +228,7 @@ QColor AppDelegate::labelColor()
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
-        m_forceRedraw = true;
+        m_labels.invalidate();
         refreshStatusImage();
     }
     return QObject::eventFilter(watched, event);

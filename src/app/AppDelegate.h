@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelLabelRenderer.h"
 #include "panel/StatusItem.h"
 #include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
@@ -58,6 +59,9 @@ public:
     // The colour the label is drawn in: the panel's text colour.
     [[nodiscard]] static QColor labelColor();
 
+    // How the item shows the label now: the panelItemStyle setting, or what its panel draws best.
+    [[nodiscard]] PanelRendering panelRendering() const;
+
     // For tests: called with the name of each step of the delegate's work as it runs.
     void setTrace(std::function<void(const char*)> trace) { m_trace = std::move(trace); }
 
@@ -86,9 +90,7 @@ private:
     double m_lastPlacement = 0;
     bool m_needsReposition = false;
     QElapsedTimer m_popupClosed;
-    StatusLabelRenderer m_labelRenderer;
-    QString m_lastLabel;       // what the panel item shows now, as texts
-    bool m_forceRedraw = true; // draw next time even if the texts are the same
+    PanelLabelRenderer m_labels;
     std::function<void(const char*)> m_trace;
 };
 

@@ -4,6 +4,7 @@
 #include "presentation/ContentView.h"
 #include "presentation/PopupRoot.h"
 #include "presentation/StatusImage.h"
+#include "presentation/StatusMeter.h"
 #include "settings/Catalog.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
@@ -63,8 +64,8 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
         cores.append(core);
     }
     const GPUBreakdown& gpu = monitor.gpuBreakdown();
-    const MenuBarContent content = makeMenuBarContent(monitor, storedMenuBarSize(settings));
     const Locale locale = interfaceLocale(settings);
+    const MenuBarContent content = makeMenuBarContent(monitor, storedMenuBarSize(settings), locale);
     return QJsonObject{
         {QStringLiteral("memory"),
          QJsonObject{
@@ -93,6 +94,7 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
              {QStringLiteral("cpu"), content.cpu},
              {QStringLiteral("gpu"), content.gpu},
              {QStringLiteral("thermal"), localizedString(content.thermal, locale)},
+             {QStringLiteral("text"), statusLabelText(content).label},
          }},
         {QStringLiteral("interfaceLocale"), locale.identifier()},
     };
@@ -130,6 +132,12 @@ bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const 
                         error)) {
             return false;
         }
+    }
+
+    // The meter that panels drawing only a square icon show, at 64 px.
+    if (!writeImage(dir.filePath(QStringLiteral("meter.png")),
+                    renderStatusMeter(makeMenuBarContent(monitor, MenuBarSize::medium).meter, 64, kScale), error)) {
+        return false;
     }
 
     PopupRoot popup(monitor, settings);

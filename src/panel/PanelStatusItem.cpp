@@ -1,5 +1,7 @@
 #include "PanelStatusItem.h"
 
+#include "PanelHost.h"
+
 #include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,6 +11,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <cmath>
 #include <unistd.h>
 #include <utility>
 
@@ -29,9 +32,13 @@ SniAdaptor::SniAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_it
 
 QString SniAdaptor::iconName() const
 {
-    // Written when a host asks for it, not at every new image: hosts that draw from the pixmaps (most of
-    // them) then cost no file writes at all.
-    return m_item->m_images.empty() ? QString() : m_item->m_files.pathFor(m_item->m_images.back());
+    // Only the wide label needs a file (newer GNOME extensions draw it at full width only from a path); a
+    // square meter goes as pixmaps. Written when a host asks for it, not at every new image: hosts that
+    // draw from the pixmaps then cost no file writes at all.
+    if (m_item->m_rendering != PanelRendering::image || m_item->m_images.empty()) {
+        return {};
+    }
+    return m_item->m_files.pathFor(m_item->m_images.back());
 }
 
 SniPixmapList SniAdaptor::iconPixmap() const
@@ -41,7 +48,18 @@ SniPixmapList SniAdaptor::iconPixmap() const
 
 SniToolTip SniAdaptor::toolTip() const
 {
+    // The whole label as the title: the one line every host shows.
     return {QString(), {}, m_item->m_toolTip, QString()};
+}
+
+QString SniAdaptor::label() const
+{
+    return m_item->m_text;
+}
+
+QString SniAdaptor::labelGuide() const
+{
+    return m_item->m_guide;
 }
 
 void SniAdaptor::Activate(int x, int y)
@@ -69,9 +87,9 @@ QStringList PopupAdaptor::entryTitles() const
 }
 
 PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
-                                 std::unique_ptr<SingleShotTimer> toolTipTimer)
+                                 std::unique_ptr<SingleShotTimer> toolTipTimer, QString root)
     : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
+      m_files(runtimeDir), m_root(std::move(root)), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
 {
     registerSniTypes();
     if (m_bus.isConnected()) {
@@ -99,10 +117,91 @@ void PanelStatusItem::watcherChanged(const QString& owner)
 {
     if (!owner.isEmpty() && m_onBus) {
         registerWithWatcher();
+        identifyHost();
     } else {
         // No watcher (yet, or the panel is restarting): our object stays on the bus, ready for the next one.
         m_registered = false;
         useTrayIcon(true);
+        // The XEmbed tray squares every icon.
+        setHost(++m_hostQuery, QString(), PanelRendering::meter);
+    }
+}
+
+void PanelStatusItem::identifyHost()
+{
+    // Asynchronous, like everything on the bus here: a slow panel never stalls the label.
+    const quint64 query = ++m_hostQuery;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << kWatcherService;
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* reply) {
+        reply->deleteLater();
+        if (query != m_hostQuery) {
+            return;
+        }
+        const QDBusMessage answer = reply->reply();
+        const qint64 pid = reply->isError() || answer.arguments().isEmpty()
+                               ? 0
+                               : static_cast<qint64>(answer.arguments().constFirst().toUInt());
+        const QString program = corvane::hostProgram(m_root, pid);
+        if (renderingForHost(program) == PanelRendering::text && program.startsWith(u"gnome-shell")) {
+            askExtensionVersion(query, 0);
+            return;
+        }
+        setHost(query, program, renderingForHost(program));
+    });
+}
+
+void PanelStatusItem::askExtensionVersion(quint64 query, qsizetype extension)
+{
+    if (extension >= appIndicatorExtensionIds.size()) {
+        // No version from either id: GNOME's extension as Debian 12 ships it draws text.
+        setHost(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell")));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("/org/gnome/Shell/Extensions"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    call << appIndicatorExtensionIds.at(extension);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, query, extension](QDBusPendingCallWatcher* reply) {
+                reply->deleteLater();
+                if (query != m_hostQuery) {
+                    return;
+                }
+                const QDBusMessage answer = reply->reply();
+                std::optional<double> version;
+                if (!reply->isError() && !answer.arguments().isEmpty()) {
+                    const QVariantMap info =
+                        qdbus_cast<QVariantMap>(answer.arguments().constFirst().value<QDBusArgument>());
+                    bool ok = false;
+                    const double number = info.value(QStringLiteral("version")).toDouble(&ok);
+                    const int state = info.value(QStringLiteral("state")).toInt();
+                    // An answer for an extension that isn't enabled (state 1) says nothing of the one running.
+                    if (ok && std::isfinite(number) && state == 1) {
+                        version = number;
+                    }
+                }
+                if (!version) {
+                    askExtensionVersion(query, extension + 1);
+                    return;
+                }
+                setHost(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell"), version));
+            });
+}
+
+void PanelStatusItem::setHost(quint64 query, const QString& program, PanelRendering rendering)
+{
+    if (query != m_hostQuery) {
+        return;
+    }
+    m_hostProgram = program;
+    if (rendering != m_hostRendering) {
+        m_hostRendering = rendering;
+        emit hostRenderingChanged();
     }
 }
 
@@ -137,18 +236,22 @@ void PanelStatusItem::useTrayIcon(bool use)
     updateTrayIcon(true);
 }
 
-void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString& toolTip)
+void PanelStatusItem::setLabel(const PanelLabel& label)
 {
-    const bool newImages = !images.empty() && images != m_images;
-    const bool newToolTip = toolTip != m_toolTip;
+    const bool newImages = !label.images.empty() && (label.images != m_images || label.rendering != m_rendering);
+    const bool newText = label.text != m_text || label.guide != m_guide;
+    const bool newToolTip = label.toolTip != m_toolTip;
+    m_rendering = label.rendering;
     if (newImages) {
-        m_images = images;
+        m_images = label.images;
         m_pixmaps.clear();
-        for (const QImage& image : images) {
+        for (const QImage& image : label.images) {
             m_pixmaps << SniPixmap::fromImage(image);
         }
     }
-    m_toolTip = toolTip;
+    m_text = label.text;
+    m_guide = label.guide;
+    m_toolTip = label.toolTip;
     if (m_trayIcon && (newImages || newToolTip)) {
         updateTrayIcon(newImages);
     }
@@ -157,6 +260,9 @@ void PanelStatusItem::setLabel(const std::vector<QImage>& images, const QString&
     }
     if (newImages) {
         emit m_adaptor->NewIcon();
+    }
+    if (newText) {
+        emit m_adaptor->XAyatanaNewLabel(m_text, m_guide);
     }
     if (!newToolTip && !(newImages && m_toolTipDue)) {
         return; // nothing to announce, or nothing new for a held-back tooltip to ride along with

@@ -41,10 +41,12 @@ class SniAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(corvane::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     // No menu behind it: hosts call Activate or ContextMenu, which open the popup. GNOME's AppIndicator
-    // extension builds its proxy from every property and drops an item that lacks one.
+    // extension builds its proxy from every property and drops an item that lacks one, and hides an item
+    // whose Menu is the customary "/NO_DBUSMENU": any other path with nothing behind it serves.
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
-    Q_PROPERTY(QString XAyatanaLabel READ emptyString)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ emptyString)
+    // The label as text, for hosts that draw it beside the icon (GNOME's extension, MATE, Ayatana).
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
 public:
     explicit SniAdaptor(PanelStatusItem* item);
@@ -57,8 +59,10 @@ public:
     [[nodiscard]] QString iconName() const;
     [[nodiscard]] SniPixmapList iconPixmap() const;
     [[nodiscard]] SniToolTip toolTip() const;
+    [[nodiscard]] QString label() const;
+    [[nodiscard]] QString labelGuide() const;
     [[nodiscard]] bool itemIsMenu() const { return false; }
-    [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NoMenu")); }
     [[nodiscard]] QString emptyString() const { return {}; }
     [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
 
@@ -73,6 +77,8 @@ signals:
     void NewToolTip();
     void NewTitle();
     void NewStatus(const QString& status);
+    // Carries the text, so hosts need not read it back.
+    void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
     PanelStatusItem* m_item;
@@ -102,12 +108,16 @@ class PanelStatusItem : public StatusItem
 
 public:
     // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `clock` and `toolTipTimer` pace
-    // the NewToolTip signals of tooltips that come with new images; the clock must outlive the item.
+    // the NewToolTip signals of tooltips that come with new images; the clock must outlive the item. The host's
+    // process is looked up under `root` (/proc there).
     PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
-                    std::unique_ptr<SingleShotTimer> toolTipTimer);
+                    std::unique_ptr<SingleShotTimer> toolTipTimer, QString root = QStringLiteral("/"));
     ~PanelStatusItem() override;
 
-    void setLabel(const std::vector<QImage>& images, const QString& toolTip) override;
+    void setLabel(const PanelLabel& label) override;
+    [[nodiscard]] PanelRendering hostRendering() const override { return m_hostRendering; }
+    // The program the panel's watcher runs as ("gnome-shell", "xfce4-panel"…); empty while unknown.
+    [[nodiscard]] QString hostProgram() const { return m_hostProgram; }
 
     // A tooltip that comes with new images gets its own NewToolTip at most this often: with the first new
     // images at least this long after the last NewToolTip, or this long after it came if no images follow.
@@ -124,6 +134,9 @@ private:
     friend class PopupAdaptor;
 
     void watcherChanged(const QString& owner);
+    void identifyHost();
+    void askExtensionVersion(quint64 query, qsizetype extension);
+    void setHost(quint64 query, const QString& program, PanelRendering rendering);
     void registerWithWatcher();
     void useTrayIcon(bool use);
     void activate(int x, int y);
@@ -140,6 +153,13 @@ private:
     mutable IconFiles m_files; // written on demand, from the IconName property
     SniPixmapList m_pixmaps;
     QString m_toolTip;
+    QString m_text;
+    QString m_guide;
+    PanelRendering m_rendering = PanelRendering::meter; // of the label shown
+    PanelRendering m_hostRendering = PanelRendering::meter;
+    QString m_hostProgram;
+    quint64 m_hostQuery = 0; // the newest lookup; answers to older ones are dropped
+    QString m_root;
     const Clock& m_clock;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;
     std::optional<std::chrono::nanoseconds> m_lastToolTipSignal;

@@ -11,6 +11,26 @@
 
 namespace corvane {
 
+// How the item shows the label, chosen for what its panel can draw.
+enum class PanelRendering
+{
+    image, // the label as one wide image (waybar, newer GNOME AppIndicator extensions)
+    text,  // the label as text beside a square meter icon (GNOME Shell, MATE, Ayatana indicator hosts)
+    meter, // a square meter icon alone, the label in its tooltip (KDE Plasma, XFCE, LXQt, the XEmbed tray)
+};
+
+// What the item shows.
+struct PanelLabel
+{
+    PanelRendering rendering = PanelRendering::meter;
+    // image: the label at 1× and the screen's scale, largest last; text and meter: the meter icon at every
+    // size a panel may ask for, largest last.
+    std::vector<QImage> images;
+    QString text;    // text: the label as one line
+    QString guide;   // text: the widest the line can be
+    QString toolTip; // the whole label, on every panel
+};
+
 // The program's item on the panel: it shows the label image and reports clicks. Whatever the desktop hosts it
 // with (a StatusNotifierItem, or an XEmbed tray icon) is hidden behind this.
 class StatusItem : public QObject
@@ -20,15 +40,18 @@ class StatusItem : public QObject
 public:
     using QObject::QObject;
 
-    // The label: the same image at one or more scales (1× and the screen's), largest last, and as text (the
-    // tooltip).
-    virtual void setLabel(const std::vector<QImage>& images, const QString& toolTip) = 0;
+    // The label, as the rendering it names.
+    virtual void setLabel(const PanelLabel& label) = 0;
+    // The rendering the panel that hosts the item now draws best, as far as the item can tell.
+    [[nodiscard]] virtual PanelRendering hostRendering() const { return PanelRendering::meter; }
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }
 
 signals:
     // A click: where the host says it happened (global coordinates), or nowhere in particular.
     void activated(std::optional<QPoint> at);
+    // hostRendering() changed: another panel took over, or the item fell back to the tray.
+    void hostRenderingChanged();
 };
 
 // Creates status items; "removing" one is destroying it.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -17,21 +18,24 @@ namespace {
 
 struct Group
 {
-    QString label;
-    double spacing; // label to value
-    QString placeholder;
-    QString value;
+    const LabelGroupText& text;
+    double spacing; // caption to value
 };
 
-std::array<Group, 4> groupsOf(const MenuBarContent& content, const Locale& locale, const LabelMetrics& metrics)
+std::array<Group, 4> groupsOf(const MenuBarContent& content, const LabelMetrics& metrics)
 {
     return {{
-        {localizedString(QStringLiteral("使用中"), locale), metrics.usedSpacing, content.usedWidest, content.used},
-        {localizedString(QStringLiteral("CPU"), locale), metrics.loadSpacing, QStringLiteral("88%"), content.cpu},
-        {localizedString(QStringLiteral("GPU"), locale), metrics.loadSpacing, QStringLiteral("88%"), content.gpu},
-        {localizedString(QStringLiteral("温度"), locale), metrics.thermalSpacing,
-         localizedString(QStringLiteral("正常"), locale), localizedString(content.thermal, locale)},
+        {content.groups[0], metrics.usedSpacing},
+        {content.groups[1], metrics.loadSpacing},
+        {content.groups[2], metrics.loadSpacing},
+        {content.groups[3], metrics.thermalSpacing},
     }};
+}
+
+int meterThermalStep(ThermalState state)
+{
+    const int raw = static_cast<int>(state);
+    return raw >= 0 && raw <= 3 ? raw : -1;
 }
 
 } // namespace
@@ -42,17 +46,45 @@ double screenScale()
     return screen ? screen->devicePixelRatio() : 2.0;
 }
 
-MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size, const icu::Locale& numbers)
+MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size, const Locale& locale,
+                                  const icu::Locale& numbers)
 {
     MenuBarContent content;
-    const QString total = formatWholeGigabytes(monitor.stats().total);
-    content.used = formatCompactMemory(monitor.stats().usedMemory(), numbers) + usedSeparator + total;
+    const MemoryStats stats = monitor.stats();
+    const QString total = formatWholeGigabytes(stats.total);
+    content.used = formatCompactMemory(stats.usedMemory(), numbers) + usedSeparator + total;
     content.usedWidest = QStringLiteral("88.8GB") + usedSeparator + total;
-    content.cpu = formatPercent(monitor.cpuUsage());
+    const double cpu = monitor.cpuUsage();
+    content.cpu = formatPercent(cpu);
     const auto gpu = monitor.gpuUsage();
     content.gpu = gpu ? formatPercent(*gpu) : missingValueText;
-    content.thermal = thermalLabelKey(monitor.thermalState());
+    const ThermalState thermal = monitor.thermalState();
+    content.thermal = thermalLabelKey(thermal);
     content.size = size;
+
+    content.locale = locale;
+    const auto word = [&](const QString& key) { return localizedString(key, locale); };
+    content.groups = {{
+        {word(QStringLiteral("使用中")), content.usedWidest, content.used},
+        {word(QStringLiteral("CPU")), QStringLiteral("88%"), content.cpu},
+        {word(QStringLiteral("GPU")), QStringLiteral("88%"), content.gpu},
+        {word(QStringLiteral("温度")), word(QStringLiteral("正常")), word(content.thermal)},
+    }};
+    for (const ThermalState state :
+         {ThermalState::nominal, ThermalState::fair, ThermalState::serious, ThermalState::critical}) {
+        const QString text = word(thermalLabelKey(state));
+        if (text.size() > content.thermalWidest.size()) {
+            content.thermalWidest = text;
+        }
+    }
+    const auto fraction = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; };
+    content.meter.memory =
+        stats.total > 0 ? fraction(static_cast<double>(stats.usedMemory()) / static_cast<double>(stats.total)) : 0;
+    content.meter.cpu = fraction(cpu);
+    if (gpu) {
+        content.meter.gpu = fraction(*gpu);
+    }
+    content.meter.thermal = meterThermalStep(thermal);
     return content;
 }
 
@@ -86,24 +118,22 @@ QFont labelFont(MenuBarSize size, const Locale& locale, const std::optional<QFon
 
 namespace {
 
-double labelWidth(const MenuBarContent& content, const Locale& locale, const TabularText& text)
+double labelWidth(const MenuBarContent& content, const TabularText& text)
 {
     const LabelMetrics metrics = labelMetrics(content.size);
     double width = 0;
-    for (const auto& group : groupsOf(content, locale, metrics)) {
-        width +=
-            text.width(group.label) + group.spacing + std::max(text.width(group.placeholder), text.width(group.value));
+    for (const auto& group : groupsOf(content, metrics)) {
+        width += text.width(group.text.caption) + group.spacing +
+                 std::max(text.width(group.text.placeholder), text.width(group.text.value));
     }
     return width + 3 * metrics.groupSpacing;
 }
 
-QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style,
-                   const TabularText& text)
+QImage renderLabel(const MenuBarContent& content, const LabelStyle& style, const TabularText& text)
 {
-    const MenuBarContent content = makeMenuBarContent(monitor, size);
-    const LabelMetrics metrics = labelMetrics(size);
+    const LabelMetrics metrics = labelMetrics(content.size);
     const double scale = style.scale.value_or(screenScale());
-    const double width = labelWidth(content, locale, text);
+    const double width = labelWidth(content, text);
 
     QImage image(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(metrics.height * scale)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -120,12 +150,12 @@ QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSi
     const QFontMetricsF& fm = text.metrics();
     const double baseline = (metrics.height - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     double x = 0;
-    for (const auto& group : groupsOf(content, locale, metrics)) {
-        text.draw(painter, {x, baseline}, group.label);
-        x += text.width(group.label) + group.spacing;
+    for (const auto& group : groupsOf(content, metrics)) {
+        text.draw(painter, {x, baseline}, group.text.caption);
+        x += text.width(group.text.caption) + group.spacing;
         // The placeholder holds the slot's room but is never drawn.
-        text.draw(painter, {x, baseline}, group.value);
-        x += std::max(text.width(group.placeholder), text.width(group.value)) + metrics.groupSpacing;
+        text.draw(painter, {x, baseline}, group.text.value);
+        x += std::max(text.width(group.text.placeholder), text.width(group.text.value)) + metrics.groupSpacing;
     }
     painter.end();
     // Antialiasing blends the one colour with transparency only; make sure no other colour remains.
@@ -148,24 +178,85 @@ QImage renderLabel(const MemoryMonitor& monitor, const Locale& locale, MenuBarSi
 
 } // namespace
 
-double statusLabelWidth(const MenuBarContent& content, const Locale& locale, const QFont& font)
+double statusLabelWidth(const MenuBarContent& content, const QFont& font)
 {
-    return labelWidth(content, locale, TabularText(font));
+    return labelWidth(content, TabularText(font));
+}
+
+QImage renderStatusImage(const MenuBarContent& content, const LabelStyle& style)
+{
+    return renderLabel(content, style, TabularText(labelFont(content.size, content.locale, style.font)));
 }
 
 QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style)
 {
-    return renderLabel(monitor, locale, size, style, TabularText(labelFont(size, locale, style.font)));
+    return renderStatusImage(makeMenuBarContent(monitor, size, locale), style);
 }
 
-QImage StatusLabelRenderer::render(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size,
-                                   const LabelStyle& style)
+QImage StatusLabelRenderer::render(const MenuBarContent& content, const LabelStyle& style)
 {
-    const QFont font = labelFont(size, locale, style.font);
+    const QFont font = labelFont(content.size, content.locale, style.font);
     if (!m_text || m_text->font() != font) {
         m_text.emplace(font, TabularText::Keep::widths);
     }
-    return renderLabel(monitor, locale, size, style, *m_text);
+    return renderLabel(content, style, *m_text);
+}
+
+namespace {
+
+// A spacing of the label in whole spaces: a space is about 0.28 em in UI fonts. Any spacing there is becomes at
+// least one space, since the host's font may have no side bearings to stand in for it.
+QString spacesFor(double spacing, double fontSize)
+{
+    if (spacing <= 0) {
+        return {};
+    }
+    const auto count = std::max<qsizetype>(1, std::lround(spacing / (0.28 * fontSize)));
+    return QString(count, u' ');
+}
+
+// Padded with FIGURE SPACEs (as wide as a digit) to the length of its placeholder.
+QString padded(const QString& value, const QString& placeholder)
+{
+    return value.size() >= placeholder.size() ? value : value + QString(placeholder.size() - value.size(), u'\u2007');
+}
+
+QString joined(const MenuBarContent& content, const std::array<QString, 4>& values)
+{
+    const LabelMetrics metrics = labelMetrics(content.size);
+    const auto groups = groupsOf(content, metrics);
+    const QString between = spacesFor(metrics.groupSpacing, metrics.fontSize);
+    QString line;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) {
+            line += between;
+        }
+        line += groups[i].text.caption + spacesFor(groups[i].spacing, metrics.fontSize) + values[i];
+    }
+    return line;
+}
+
+} // namespace
+
+StatusLabelText statusLabelText(const MenuBarContent& content)
+{
+    const auto& g = content.groups;
+    const auto widest = [](const QString& a, const QString& b) { return a.size() >= b.size() ? a : b; };
+    return {
+        joined(content, {padded(g[0].value, g[0].placeholder), padded(g[1].value, g[1].placeholder),
+                         padded(g[2].value, g[2].placeholder), padded(g[3].value, g[3].placeholder)}),
+        joined(content, {widest(g[0].placeholder, g[0].value), QStringLiteral("100%"), QStringLiteral("100%"),
+                         widest(widest(g[3].placeholder, content.thermalWidest), g[3].value)}),
+    };
+}
+
+QString statusLabelToolTip(const MenuBarContent& content)
+{
+    QStringList groups;
+    for (const auto& group : content.groups) {
+        groups << group.caption + u' ' + group.value;
+    }
+    return groups.join(QStringLiteral(" \u00b7 "));
 }
 
 } // namespace corvane

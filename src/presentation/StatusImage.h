@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <array>
 #include <optional>
 #include <unicode/locid.h>
 
@@ -19,7 +20,28 @@ class MemoryMonitor;
 // Thin space, slash, thin space: between memory in use and installed memory.
 inline const QString usedSeparator = QStringLiteral("\u2009/\u2009");
 
-// The label's texts, built anew from the monitor for every rendering.
+// One group of the label, as shown: its caption, the text whose room its value slot keeps, and the value.
+struct LabelGroupText
+{
+    QString caption;     // "使用中" in the interface language
+    QString placeholder; // never shown; the slot is at least as wide
+    QString value;
+};
+
+// The four readings as fractions, for the square meter.
+struct MeterLevels
+{
+    double memory = 0; // in use of installed
+    double cpu = 0;
+    std::optional<double> gpu; // absent without a GPU reading
+    int thermal = 0;           // 0 nominal … 3 critical; -1 for a state outside the four
+
+    bool operator==(const MeterLevels&) const = default;
+};
+
+// The label's content, built once per change from the monitor: the design's fields, then the same texts
+// localized and ready to show, and the readings for the meter. Every rendering (image, text, meter, tooltip)
+// draws from this value alone.
 struct MenuBarContent
 {
     QString used;       // "12.3GB / 16GB"
@@ -28,10 +50,16 @@ struct MenuBarContent
     QString gpu;        // "5%", or "–" without a GPU reading
     QString thermal;    // catalog key of the thermal word
     MenuBarSize size = MenuBarSize::medium;
+
+    Locale locale;                        // the interface language of the texts below
+    std::array<LabelGroupText, 4> groups; // memory, CPU, GPU, thermal
+    QString thermalWidest;                // the longest thermal word in this language
+    MeterLevels meter;
 };
 
-// Reads stats, cpuUsage, gpuUsage and thermalState of the monitor, and nothing else.
-MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size,
+// Reads stats, cpuUsage, gpuUsage and thermalState of the monitor, and nothing else. Texts are looked up in the
+// catalog for `locale`; numbers are written in `numbers`.
+MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size, const Locale& locale = {},
                                   const icu::Locale& numbers = systemNumberLocale());
 
 // To the nearest half point, halves away from zero.
@@ -66,11 +94,13 @@ struct LabelStyle
 // The label's font: the given one or the system UI font, suited to the locale's script, at the size's font size.
 QFont labelFont(MenuBarSize size, const Locale& locale = {}, const std::optional<QFont>& base = std::nullopt);
 
-// The label's natural width in logical pixels: four groups of a label, a spacing and a value slot.
-double statusLabelWidth(const MenuBarContent& content, const Locale& locale, const QFont& font);
+// The label's natural width in logical pixels: four groups of a caption, a spacing and a value slot.
+double statusLabelWidth(const MenuBarContent& content, const QFont& font);
 
 // The label as an image with a transparent background: its natural size in logical pixels, at the style's
-// scale. Texts are looked up in the catalog for `locale`; numbers are written in the user's regional format.
+// scale.
+QImage renderStatusImage(const MenuBarContent& content, const LabelStyle& style = {});
+// The same, from the monitor's current readings: texts in `locale`, numbers in the user's regional format.
 QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size,
                          const LabelStyle& style = {});
 
@@ -80,10 +110,22 @@ QImage renderStatusImage(const MemoryMonitor& monitor, const Locale& locale, Men
 class StatusLabelRenderer
 {
 public:
-    QImage render(const MemoryMonitor& monitor, const Locale& locale, MenuBarSize size, const LabelStyle& style = {});
+    QImage render(const MenuBarContent& content, const LabelStyle& style = {});
 
 private:
     std::optional<TabularText> m_text; // for the last font used
 };
+
+// The label as one line of text, for panels that draw an item's text beside its icon.
+struct StatusLabelText
+{
+    QString label; // each value padded with FIGURE SPACEs to its placeholder's length, so its width holds
+    QString guide; // the widest the label can be: every slot at its widest value
+    bool operator==(const StatusLabelText&) const = default;
+};
+StatusLabelText statusLabelText(const MenuBarContent& content);
+
+// The whole label, for the item's tooltip: "In use 12.3GB / 16GB · CPU 37% · GPU 5% · Temperature Normal".
+QString statusLabelToolTip(const MenuBarContent& content);
 
 } // namespace corvane

@@ -62,6 +62,32 @@ std::optional<MenuBarPosition> menuBarPositionFromRaw(const QString& raw)
     return std::nullopt;
 }
 
+QString rawValue(PanelItemStyle style)
+{
+    switch (style) {
+    case PanelItemStyle::automatic:
+        return QStringLiteral("auto");
+    case PanelItemStyle::image:
+        return QStringLiteral("image");
+    case PanelItemStyle::text:
+        return QStringLiteral("text");
+    case PanelItemStyle::meter:
+        return QStringLiteral("meter");
+    }
+    return {};
+}
+
+PanelItemStyle storedPanelItemStyle(const SettingsStore& store)
+{
+    const QString stored = store.string(panelItemStyleKey).value_or(QString());
+    for (const auto style : allPanelItemStyles) {
+        if (stored == rawValue(style)) {
+            return style;
+        }
+    }
+    return PanelItemStyle::automatic;
+}
+
 MenuBarSize storedMenuBarSize(const SettingsStore& store)
 {
     const auto stored = store.string(menuBarSizeKey);

@@ -14,6 +14,7 @@ class SettingsStore;
 inline const QString appLanguageKey = QStringLiteral("appLanguage");
 inline const QString menuBarSizeKey = QStringLiteral("menuBarSize");
 inline const QString menuBarPositionKey = QStringLiteral("menuBarPosition");
+inline const QString panelItemStyleKey = QStringLiteral("panelItemStyle");
 inline const QString systemLanguage = QStringLiteral("system");
 
 enum class MenuBarSize
@@ -36,6 +37,18 @@ inline constexpr std::array allMenuBarPositions{MenuBarPosition::left, MenuBarPo
 QString rawValue(MenuBarPosition position);
 std::optional<MenuBarPosition> menuBarPositionFromRaw(const QString& raw);
 
+// How the panel item shows the label: as its panel draws best (automatic, the default), or as chosen.
+enum class PanelItemStyle
+{
+    automatic, // "auto"
+    image,
+    text,
+    meter,
+};
+inline constexpr std::array allPanelItemStyles{PanelItemStyle::automatic, PanelItemStyle::image, PanelItemStyle::text,
+                                               PanelItemStyle::meter};
+QString rawValue(PanelItemStyle style);
+
 // One interface language the settings offer: its identifier, and its name in itself (never translated).
 struct LanguageChoice
 {
@@ -47,6 +60,8 @@ extern const std::array<LanguageChoice, 12> languageChoices;
 // Each reads the store afresh; nothing is cached, so a change applies at the next call.
 MenuBarSize storedMenuBarSize(const SettingsStore& store);
 MenuBarPosition storedMenuBarPosition(const SettingsStore& store);
+// An absent or unknown value is automatic.
+PanelItemStyle storedPanelItemStyle(const SettingsStore& store);
 Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system = SystemLanguages::fromSystem());
 
 // Whether `value` is "system" or the identifier of one of `languageChoices` (exactly, case included).

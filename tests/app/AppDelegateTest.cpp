@@ -18,13 +18,22 @@ class FakeStatusItem final : public StatusItem
 {
 public:
     std::vector<std::vector<QImage>> images;
+    std::vector<PanelLabel> labels;
     QString toolTip;
     QStringList entryTitles;
+    PanelRendering host = PanelRendering::image;
 
-    void setLabel(const std::vector<QImage>& shown, const QString& text) override
+    void setLabel(const PanelLabel& label) override
     {
-        images.push_back(shown);
-        toolTip = text;
+        images.push_back(label.images);
+        labels.push_back(label);
+        toolTip = label.toolTip;
+    }
+    [[nodiscard]] PanelRendering hostRendering() const override { return host; }
+    void panelChanged(PanelRendering rendering)
+    {
+        host = rendering;
+        emit hostRenderingChanged();
     }
     void setEntryTitles(const QStringList& titles) override { entryTitles = titles; }
     void click() { emit activated(QPoint(600, 15)); }
@@ -153,6 +162,67 @@ TEST(AppDelegate, OneRedrawPerArmedChange)
     r.h.cycle();
     settle();
     EXPECT_EQ(r.item().images.size(), drawn + 1) << "drawn for 20%, not again for 20.4%";
+}
+
+TEST(AppDelegate, ShowsWhatThePanelDrawsUnlessTheSettingsSayOtherwise)
+{
+    Running r;
+    r.launch();
+    settle();
+    ASSERT_EQ(r.item().labels.back().rendering, PanelRendering::image);
+
+    // The panel behind the item changes (GNOME Shell took over): the label follows at once, as text beside
+    // the meter.
+    r.item().panelChanged(PanelRendering::text);
+    settle();
+    const PanelLabel& text = r.item().labels.back();
+    ASSERT_EQ(text.rendering, PanelRendering::text);
+    EXPECT_TRUE(text.text.startsWith("In use 7.00GB\u2009/\u200916GB")) << text.text.toStdString();
+    EXPECT_FALSE(text.guide.isEmpty());
+    ASSERT_FALSE(text.images.empty());
+    EXPECT_EQ(text.images.front().width(), text.images.front().height()) << "a square meter";
+    EXPECT_EQ(text.toolTip, r.item().labels.front().toolTip) << "the same whole label in the tooltip";
+
+    // The setting overrides the panel; an unknown value means "auto".
+    const std::pair<const char*, PanelRendering> settings[] = {
+        {"meter", PanelRendering::meter}, {"image", PanelRendering::image}, {"text", PanelRendering::text},
+        {"Meter", PanelRendering::text},  {"auto", PanelRendering::text},
+    };
+    r.settings.setString(panelItemStyleKey, "image");
+    settle();
+    for (const auto& [value, expected] : settings) {
+        r.settings.setString(panelItemStyleKey, value);
+        settle();
+        EXPECT_EQ(r.item().labels.back().rendering, expected) << value;
+    }
+    r.item().panelChanged(PanelRendering::meter);
+    settle();
+    EXPECT_EQ(r.item().labels.back().rendering, PanelRendering::meter);
+    EXPECT_TRUE(r.item().labels.back().text.isEmpty());
+}
+
+TEST(AppDelegate, AMeterIsRedrawnOnlyWhenABarMovesAPixel)
+{
+    Running r;
+    r.launch();
+    r.item().panelChanged(PanelRendering::meter);
+    settle();
+    const auto shown = r.item().labels.size();
+    // 0.2 % of CPU moves no bar by a pixel, even at 64 px: nothing is sent.
+    r.h.sources.cpu = CPUTicks{200, 1000};
+    r.h.cycle();
+    settle();
+    ASSERT_EQ(r.item().labels.size(), shown + 1) << "20%";
+    r.h.sources.cpu = CPUTicks{200 + 202, 1000 + 1000};
+    r.h.cycle();
+    settle();
+    EXPECT_EQ(r.item().labels.size(), shown + 1) << "20.2%: the same pixels, and the same tooltip";
+    // A hotter machine: the thermal bar moves and changes colour.
+    r.h.sources.thermal = ThermalState::critical;
+    r.h.cycle();
+    settle();
+    ASSERT_EQ(r.item().labels.size(), shown + 2);
+    EXPECT_NE(r.item().labels.back().images.back(), r.item().labels[shown].images.back());
 }
 
 TEST(AppDelegate, AutosaveNamesOnCreation)

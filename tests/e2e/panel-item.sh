@@ -22,7 +22,47 @@ wait_for 2 bash -c "$(declare -f registered_items); registered_items | grep -q '
     || fail "the item never appeared among the watcher's RegisteredStatusNotifierItems: $(cat "$WORK/corvane.log")"
 log "registered: $SERVICE"
 
-# The label image: IconPixmap holds the label (wider than tall), and IconName a PNG of the same size.
+# xfce4-panel draws an item as one square icon: the item shows the meter, at every icon size, with no file for
+# IconName and no text, and the whole label in its tooltip.
+python3 - "$SERVICE" <<'PY' || fail "the item does not show the meter on xfce4-panel"
+import re, subprocess, sys
+service = sys.argv[1]
+def prop(name):
+    return subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
+                           "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name],
+                          capture_output=True, text=True, check=True).stdout
+sizes = [(int(w), int(h)) for w, h in re.findall(r"\((\d+), (\d+), \[", prop("IconPixmap"))]
+assert [w for w, h in sizes][:6] == [16, 22, 24, 32, 48, 64] and all(w == h for w, h in sizes), sizes
+assert prop("IconName").strip() == "(<''>,)", prop("IconName")
+assert prop("XAyatanaLabel").strip() == "(<''>,)", prop("XAyatanaLabel")
+tip = prop("ToolTip")
+assert "Belegt" in tip and "CPU" in tip and "Temperatur" in tip, tip
+print(f"  meter {sizes}; tooltip {tip.strip()}", file=sys.stderr)
+PY
+
+# The panel draws it: the tray, first on the panel, shows the meter's dark tile and its coloured bars.
+tray_drawn() {
+    import -window root -crop 28x30+0+0 "$WORK/tray.png"
+    python3 - "$WORK/tray.png" <<'PY'
+import subprocess, sys
+pixels = subprocess.run(["convert", sys.argv[1], "-depth", "8", "txt:-"], capture_output=True, text=True).stdout
+dark = coloured = 0
+for line in pixels.splitlines()[1:]:
+    r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
+    dark += max(r, g, b) < 48
+    coloured += max(r, g, b) - min(r, g, b) > 60  # the bars' blue, green and violet
+sys.exit(0 if dark >= 60 and coloured >= 4 else 1)
+PY
+}
+wait_for 5 tray_drawn || fail "the tray shows no meter where the item is"
+[[ -n ${E2E_SCREENSHOTS:-} ]] && cp "$WORK/tray.png" "$E2E_SCREENSHOTS/tray-meter.png"
+log "the panel draws the meter"
+
+# The wide label image, as the setting asks (and as hosts that draw wide images get it): IconPixmap holds the
+# label (wider than tall), and IconName a PNG of the same size. The change applies while the program runs.
+printf 'panelItemStyle=image\n' >> "$XDG_CONFIG_HOME/corvane/corvane.conf"
+wait_for 5 bash -c "$(declare -f item_property); item_property '$SERVICE' IconName | grep -q '/corvane/label-'" \
+    || fail "panelItemStyle=image did not bring the label image"
 python3 - "$SERVICE" <<'PY' || fail "IconPixmap / IconName do not hold the label"
 import os, re, struct, subprocess, sys
 service = sys.argv[1]
@@ -57,15 +97,10 @@ wait_for 5 bash -c "$(declare -f item_property); item_property '$SERVICE' IconNa
     || fail "no IconName once the folder was put back"
 log "a swapped runtime folder gets no files, and IconName names none"
 
-# The panel draws it: the tray, first on the panel, is no longer bare background (xfce's tray squeezes the label
-# to its icon size, so this is a faint line, but a line).
-tray_drawn() {
-    local spread
-    spread=$(import -window root -crop 28x30+0+0 png:- | convert - -colorspace gray -format '%[fx:standard_deviation]' info:)
-    python3 -c "import sys; sys.exit(0 if float('$spread') > 0 else 1)"
-}
-wait_for 5 tray_drawn || fail "the panel shows nothing where the item is"
-log "the panel draws the item"
+# Back to what the panel draws best: the meter, with no file.
+sed -i '/^panelItemStyle=/d' "$XDG_CONFIG_HOME/corvane/corvane.conf"
+wait_for 5 bash -c "$(declare -f item_property); item_property '$SERVICE' IconName | grep -qF \"(<''>,)\"" \
+    || fail "the meter did not come back once panelItemStyle was removed"
 
 # Activate opens the popup window; a screenshot of it is not blank.
 gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null

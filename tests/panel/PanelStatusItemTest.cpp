@@ -2,6 +2,7 @@
 // host-like peer that reads the item's properties and counts its signals, as panels do.
 #include "panel/PanelStatusItem.h"
 
+#include "panel/PanelHost.h"
 #include "support/ManualClock.h"
 #include "support/ManualTimer.h"
 #include "support/TempTree.h"
@@ -14,8 +15,10 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -83,10 +86,13 @@ public:
             m_bus.connect(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name, this,
                           name == QLatin1String("NewIcon") ? SLOT(onNewIcon()) : SLOT(onNewToolTip()));
         }
+        m_bus.connect(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "XAyatanaNewLabel", this,
+                      SLOT(onNewLabel(QString, QString)));
     }
 
     int newIcons = 0;
     int newToolTips = 0;
+    QStringList newLabels; // the text each XAyatanaNewLabel carried, and its guide
 
     QVariant property(const QString& name)
     {
@@ -115,6 +121,7 @@ public:
 public slots:
     void onNewIcon() { ++newIcons; }
     void onNewToolTip() { ++newToolTips; }
+    void onNewLabel(const QString& label, const QString& guide) { newLabels << label + u'|' + guide; }
 
 private:
     QDBusConnection m_bus;
@@ -142,6 +149,29 @@ QImage label(int width, QColor colour)
     return image;
 }
 
+// The label as one wide image, as a host that draws wide images gets it.
+PanelLabel wide(std::vector<QImage> images, const QString& toolTip)
+{
+    return {PanelRendering::image, std::move(images), {}, {}, toolTip};
+}
+
+QImage meter(int size, QColor colour)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// The label as text beside a meter, or as a meter alone.
+PanelLabel texts(QColor meterColour, const QString& text, const QString& toolTip)
+{
+    return {text.isEmpty() ? PanelRendering::meter : PanelRendering::text,
+            {meter(16, meterColour), meter(22, meterColour)},
+            text,
+            text.isEmpty() ? QString() : QStringLiteral("In use 88.8GB / 16GB  CPU100%"),
+            toolTip};
+}
+
 struct Fixture
 {
     PrivateBus bus;
@@ -149,12 +179,13 @@ struct Fixture
     test::ManualClock clock;
     test::ManualTimer* toolTipTimer = nullptr;
 
-    std::unique_ptr<PanelStatusItem> makeItem(const QString& runtimeDir, int serial = 1)
+    std::unique_ptr<PanelStatusItem> makeItem(const QString& runtimeDir, int serial = 1,
+                                              const QString& root = QStringLiteral("/"))
     {
         auto timer = std::make_unique<test::ManualTimer>(clock);
         toolTipTimer = timer.get();
         return std::make_unique<PanelStatusItem>(bus.connect(QStringLiteral("item-%1").arg(serial)), runtimeDir, serial,
-                                                 clock, std::move(timer));
+                                                 clock, std::move(timer), root);
     }
     [[nodiscard]] QString runtimeDir() const { return QString::fromStdString(runtime.root().string()); }
 };
@@ -194,7 +225,7 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     const auto item = f.makeItem(f.runtimeDir());
     FakeHost host(f.bus.connect("host"), item->serviceName());
 
-    item->setLabel({label(120, Qt::black), label(240, Qt::black)}, "Used 1.0GB");
+    item->setLabel(wide({label(120, Qt::black), label(240, Qt::black)}, "Used 1.0GB"));
     ASSERT_TRUE(eventually([&] { return host.newIcons == 1; }));
     const auto pixmaps = qdbus_cast<SniPixmapList>(host.property("IconPixmap").value<QDBusArgument>());
     ASSERT_EQ(pixmaps.size(), 2);
@@ -208,7 +239,7 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 1; }));
     // A tooltip alone is announced at once.
     f.clock.advance(std::chrono::seconds(1));
-    item->setLabel({label(120, Qt::black), label(240, Qt::black)}, "Used 1.5GB");
+    item->setLabel(wide({label(120, Qt::black), label(240, Qt::black)}, "Used 1.5GB"));
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 2; }));
     EXPECT_EQ(host.newIcons, 1) << "the same images are no news";
 
@@ -216,7 +247,7 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     int icons = 1;
     const auto labelAfter = [&](std::chrono::milliseconds wait, const QString& toolTip) {
         f.clock.advance(wait); // the clock alone: the timer fires only when the test says so
-        item->setLabel({label(130 + ++icons, Qt::black)}, toolTip);
+        item->setLabel(wide({label(130 + ++icons, Qt::black)}, toolTip));
         EXPECT_TRUE(eventually([&] { return host.newIcons == icons; }));
         drain(host);
     };
@@ -245,7 +276,7 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_EQ(host.newToolTips, 5);
     EXPECT_FALSE(f.toolTipTimer->isPending());
     // Nothing new: no signal at all.
-    item->setLabel({label(130 + icons, Qt::black)}, "Used 8.0GB");
+    item->setLabel(wide({label(130 + icons, Qt::black)}, "Used 8.0GB"));
     drain(host);
     EXPECT_EQ(host.newIcons, icons);
     EXPECT_EQ(host.newToolTips, 5);
@@ -263,6 +294,170 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_EQ(clicks[2], std::nullopt);
 }
 
+TEST(PanelStatusItem, TextAndMeterOverTheBus)
+{
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    const auto item = f.makeItem(f.runtimeDir());
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+
+    // Text beside the meter: the text comes with its signal (hosts don't read it back), the meter as pixmaps
+    // only, since no host needs a file for a square icon.
+    item->setLabel(texts(Qt::green, "In use 9.1GB / 16GB  CPU5%\u2007", "tip 1"));
+    ASSERT_TRUE(eventually([&] { return host.newLabels.size() == 1 && host.newIcons == 1; }));
+    EXPECT_EQ(host.newLabels[0], QString("In use 9.1GB / 16GB  CPU5%\u2007|In use 88.8GB / 16GB  CPU100%"));
+    EXPECT_EQ(host.property("XAyatanaLabel").toString(), QString("In use 9.1GB / 16GB  CPU5%\u2007"));
+    EXPECT_EQ(host.property("XAyatanaLabelGuide").toString(), QString("In use 88.8GB / 16GB  CPU100%"));
+    EXPECT_EQ(host.property("IconName").toString(), QString());
+    EXPECT_EQ(qdbus_cast<SniPixmapList>(host.property("IconPixmap").value<QDBusArgument>()).size(), 2);
+
+    // Each signal only for what changed: the same meter with a new text, a new meter with the same text.
+    item->setLabel(texts(Qt::green, "In use 9.2GB / 16GB  CPU5%\u2007", "tip 2"));
+    item->setLabel(texts(Qt::red, "In use 9.2GB / 16GB  CPU5%\u2007", "tip 2"));
+    item->setLabel(texts(Qt::red, "In use 9.2GB / 16GB  CPU5%\u2007", "tip 2"));
+    drain(host);
+    EXPECT_EQ(host.newLabels.size(), 2);
+    EXPECT_EQ(host.newIcons, 2);
+
+    // The meter alone: the text goes, once.
+    item->setLabel(texts(Qt::red, QString(), "tip 2"));
+    drain(host);
+    ASSERT_EQ(host.newLabels.size(), 3);
+    EXPECT_EQ(host.newLabels[2], QString("|"));
+    EXPECT_EQ(host.newIcons, 3) << "the same pixels in another rendering are news: IconName changes with it";
+    // The wide image: now with a file for IconName.
+    item->setLabel(wide({label(120, Qt::black)}, "tip 2"));
+    ASSERT_TRUE(eventually([&] { return host.newIcons == 4; }));
+    EXPECT_TRUE(host.property("IconName").toString().startsWith(f.runtimeDir()));
+    EXPECT_EQ(host.newLabels.size(), 3);
+}
+
+// Answers GetExtensionInfo as gnome-shell does, for one extension.
+class FakeShellExtensions : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell.Extensions")
+
+public:
+    QString uuid;
+    QVariantMap info;
+
+public slots:
+    QVariantMap GetExtensionInfo(const QString& asked) { return asked == uuid ? info : QVariantMap(); }
+};
+
+TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
+{
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    // The watcher is on a connection of this test program, so the bus names this process as its owner: the
+    // fixture tree says what program it is.
+    test::TempTree root;
+    const std::string proc = "proc/" + std::to_string(::getpid());
+    const auto runAs = [&](const std::string& argv) { root.write(proc + "/cmdline", argv); };
+    runAs(std::string("/usr/bin/gnome-shell\0--x11\0", 20));
+    const auto item = f.makeItem(f.runtimeDir(), 1, QString::fromStdString(root.root().string()));
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+    int changes = 0;
+    QObject::connect(item.get(), &StatusItem::hostRenderingChanged, [&] { ++changes; });
+    EXPECT_EQ(item->hostRendering(), PanelRendering::meter) << "no panel yet: the XEmbed tray squares icons";
+
+    QDBusConnection panel = f.bus.connect("panel");
+    FakeWatcher watcher;
+    ASSERT_TRUE(panel.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAllSlots));
+    const auto restartPanel = [&] {
+        panel.unregisterService(kWatcher);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel.registerService(kWatcher));
+    };
+    restartPanel();
+    // gnome-shell without an extensions service that answers: the extension as Debian 12 ships it, text.
+    ASSERT_TRUE(eventually([&] { return item->hostProgram() == "gnome-shell"; })) << item->hostProgram().toStdString();
+    EXPECT_EQ(item->hostRendering(), PanelRendering::text);
+
+    // An extension new enough to draw a wide IconName image, under upstream's id, enabled.
+    FakeShellExtensions extensions;
+    extensions.uuid = "appindicatorsupport@rgcjonas.gmail.com";
+    extensions.info = {{"version", 60.0}, {"state", 1.0}};
+    QDBusConnection shell = f.bus.connect("shell");
+    ASSERT_TRUE(shell.registerObject("/org/gnome/Shell/Extensions", &extensions, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(shell.registerService("org.gnome.Shell.Extensions"));
+    restartPanel();
+    ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
+    // The same version, installed but disabled, says nothing of the one running; an old one draws text.
+    for (const QVariantMap& info : {QVariantMap{{"version", 60.0}, {"state", 2.0}},
+                                    QVariantMap{{"version", 46.0}, {"state", 1.0}}, QVariantMap{{"state", 1.0}}}) {
+        extensions.info = info;
+        restartPanel();
+        ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::text; }));
+    }
+
+    // Another panel takes the watcher over (XFCE in a nested session): a square meter.
+    runAs(std::string("xfce4-panel\0", 12));
+    restartPanel();
+    ASSERT_TRUE(eventually([&] { return item->hostProgram() == "xfce4-panel"; }));
+    EXPECT_EQ(item->hostRendering(), PanelRendering::meter);
+    runAs(std::string("/usr/bin/waybar\0", 16));
+    restartPanel();
+    ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
+    // An owner that can't be identified (gone from /proc, or another user's): the meter.
+    std::filesystem::remove_all(root.root() / proc);
+    restartPanel();
+    ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::meter; }));
+    drain(host);
+    EXPECT_EQ(item->hostRendering(), PanelRendering::meter);
+    EXPECT_EQ(item->hostProgram(), QString());
+    EXPECT_GE(changes, 8);
+}
+
+TEST(PanelHost, RenderingForEachHostProgram)
+{
+    const struct
+    {
+        const char* program;
+        std::optional<double> extension;
+        PanelRendering expected;
+    } cases[] = {
+        {"gnome-shell", std::nullopt, PanelRendering::text},
+        {"gnome-shell", 46, PanelRendering::text},
+        {"gnome-shell", firstExtensionDrawingWideIcons - 1, PanelRendering::text},
+        {"gnome-shell", firstExtensionDrawingWideIcons, PanelRendering::image},
+        {"mate-panel", std::nullopt, PanelRendering::text},
+        {"notification-area-applet", std::nullopt, PanelRendering::text},
+        {"notification-ar", std::nullopt, PanelRendering::text}, // comm, cut at 15 characters
+        {"ayatana-indicator-application-service", std::nullopt, PanelRendering::text},
+        {"ayatana-indicat", std::nullopt, PanelRendering::text},
+        {"waybar", std::nullopt, PanelRendering::image},
+        {"xfce4-panel", std::nullopt, PanelRendering::meter},
+        {"kded5", std::nullopt, PanelRendering::meter},
+        {"plasmashell", std::nullopt, PanelRendering::meter},
+        {"lxqt-panel", std::nullopt, PanelRendering::meter},
+        {"", std::nullopt, PanelRendering::meter},
+        {"gnome-shell-extension-prefs", std::nullopt, PanelRendering::meter},
+        {"waybar-", std::nullopt, PanelRendering::meter},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(renderingForHost(QString::fromLatin1(c.program), c.extension), c.expected) << c.program;
+    }
+}
+
+TEST(PanelHost, ProgramOfAProcess)
+{
+    test::TempTree root;
+    const QString rootPath = QString::fromStdString(root.root().string());
+    root.write("proc/10/cmdline", std::string("/usr/libexec/mate-panel/notification-area-applet\0arg\0", 54));
+    root.write("proc/10/comm", "notification-ar\n");
+    root.write("proc/11/cmdline", ""); // a kernel thread, or argv wiped: comm it is
+    root.write("proc/11/comm", "mate-panel\n");
+    root.write("proc/12/comm", "xfce4-panel\n");
+    EXPECT_EQ(hostProgram(rootPath, 10), "notification-area-applet");
+    EXPECT_EQ(hostProgram(rootPath, 11), "mate-panel");
+    EXPECT_EQ(hostProgram(rootPath, 12), "xfce4-panel");
+    EXPECT_EQ(hostProgram(rootPath, 13), QString()) << "gone";
+    EXPECT_EQ(hostProgram(rootPath, 0), QString()) << "no pid from the bus";
+    EXPECT_EQ(hostProgram(rootPath, -1), QString());
+}
+
 TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)
 {
     // One missing property (Menu, for GNOME's AppIndicator extension) and a host drops the whole item.
@@ -277,10 +472,12 @@ TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)
           "ToolTip", "ItemIsMenu", "Menu", "XAyatanaLabel", "XAyatanaLabelGuide"}) {
         EXPECT_TRUE(all.contains(name)) << name;
     }
-    EXPECT_EQ(all.value("Menu").value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
+    // An object path, but not "/NO_DBUSMENU": GNOME's extension hides an item that names that one.
+    const QString menu = host.property("Menu").value<QDBusObjectPath>().path();
+    EXPECT_TRUE(menu.startsWith('/') && menu.size() > 1) << menu.toStdString();
+    EXPECT_NE(menu, "/NO_DBUSMENU");
     EXPECT_EQ(all.value("ItemIsMenu"), false);
     EXPECT_EQ(all.value("Id"), "corvane");
-    EXPECT_EQ(host.property("Menu").value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
 }
 
 TEST(PanelStatusItem, NoRuntimeFolderMeansPixmapsOnly)
@@ -289,7 +486,7 @@ TEST(PanelStatusItem, NoRuntimeFolderMeansPixmapsOnly)
     ASSERT_TRUE(f.bus.running());
     const auto item = f.makeItem(QString());
     FakeHost host(f.bus.connect("host"), item->serviceName());
-    item->setLabel({label(120, Qt::white)}, "Used 1.0GB");
+    item->setLabel(wide({label(120, Qt::white)}, "Used 1.0GB"));
     ASSERT_TRUE(eventually([&] { return host.newIcons == 1; }));
     EXPECT_EQ(host.property("IconName").toString(), QString());
     EXPECT_EQ(qdbus_cast<SniPixmapList>(host.property("IconPixmap").value<QDBusArgument>()).size(), 1);
@@ -303,7 +500,7 @@ TEST(PanelStatusItem, LeavesTheBusAndItsFilesWhenDestroyed)
     auto item = f.makeItem(f.runtimeDir());
     const QString service = item->serviceName();
     FakeHost host(f.bus.connect("host"), service);
-    item->setLabel({label(120, Qt::black)}, "Used 1.0GB");
+    item->setLabel(wide({label(120, Qt::black)}, "Used 1.0GB"));
     ASSERT_TRUE(eventually([&] { return host.newIcons == 1; }));
     const QString path = host.property("IconName").toString();
     ASSERT_TRUE(QFileInfo::exists(path));

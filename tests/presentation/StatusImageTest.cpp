@@ -48,7 +48,7 @@ TEST(StatusImage, ContentFromTheMonitor)
 {
     LabelMonitor m;
     m.set(13'250'000'000, 0.374, std::nullopt, ThermalState::serious);
-    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::large, icu::Locale("en_US"));
+    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::large, en, icu::Locale("en_US"));
     EXPECT_EQ(content.used, QString("12.3GB\u2009/\u200916GB"));
     EXPECT_EQ(content.usedWidest, QString("88.8GB\u2009/\u200916GB"));
     EXPECT_EQ(content.cpu, "37%");
@@ -57,7 +57,8 @@ TEST(StatusImage, ContentFromTheMonitor)
     EXPECT_EQ(content.size, MenuBarSize::large);
 
     m.set(900ull << 20, 0, 0.05, ThermalState::nominal);
-    EXPECT_TRUE(makeMenuBarContent(m.h.monitor, MenuBarSize::medium, icu::Locale("en_US")).used.startsWith("900MB"));
+    EXPECT_TRUE(
+        makeMenuBarContent(m.h.monitor, MenuBarSize::medium, en, icu::Locale("en_US")).used.startsWith("900MB"));
     EXPECT_EQ(makeMenuBarContent(m.h.monitor, MenuBarSize::medium).gpu, "5%");
 }
 
@@ -140,10 +141,72 @@ TEST(StatusImage, TheRendererThatRemembersDrawsTheSameImages)
         m.set(step.used, step.cpu, step.gpu, ThermalState::fair);
         const Locale locale = Locale::fromIdentifier(step.language);
         const LabelStyle style{.scale = step.scale, .color = Qt::white, .font = {}};
-        EXPECT_EQ(renderer.render(m.h.monitor, locale, step.size, style),
+        EXPECT_EQ(renderer.render(makeMenuBarContent(m.h.monitor, step.size, locale), style),
                   renderStatusImage(m.h.monitor, locale, step.size, style))
             << step.language << ' ' << step.cpu << ' ' << step.scale;
     }
+}
+
+// The label as one line of text, for panels that draw text: the design's spacings in spaces, each value padded
+// with FIGURE SPACEs to its placeholder, so the line keeps its length as the numbers change.
+TEST(StatusLabelText, OneLineThatKeepsItsWidth)
+{
+    const QString thin = QStringLiteral("\u2009/\u2009");
+    const QString fs = QStringLiteral("\u2007");
+    const struct
+    {
+        std::uint64_t used;
+        double cpu;
+        std::optional<double> gpu;
+        ThermalState thermal;
+        MenuBarSize size;
+        const char* language;
+        QString expected;
+    } cases[] = {
+        {13'250'000'000, 0.374, std::nullopt, ThermalState::serious, MenuBarSize::medium, "en",
+         "In use 12.3GB" + thin + "16GB  CPU37%  GPU\u2013" + fs + fs + "  Temperature High" + fs + fs},
+        {900ull << 20, 0.05, 0.0, ThermalState::nominal, MenuBarSize::medium, "en",
+         "In use 900MB" + thin + "16GB" + fs + "  CPU5%" + fs + "  GPU0%" + fs + "  Temperature Normal"},
+        {5 * GiB, 1.0, 1.0, ThermalState::fair, MenuBarSize::large, "en",
+         "In use 5.00GB" + thin + "16GB  CPU100%  GPU100%  Temperature Elevated"},
+        {5 * GiB, 0.5, 0.25, ThermalState::fair, MenuBarSize::small, "ja",
+         "使用中 5.00GB" + thin + "16GB  CPU50%  GPU25%  温度 やや高"},
+        {5 * GiB, 0.5, 0.25, ThermalState::serious, MenuBarSize::small, "ja",
+         "使用中 5.00GB" + thin + "16GB  CPU50%  GPU25%  温度 高" + fs},
+    };
+    LabelMonitor m;
+    for (const auto& c : cases) {
+        m.set(c.used, c.cpu, c.gpu, c.thermal);
+        const Locale locale = Locale::fromIdentifier(c.language);
+        const StatusLabelText text =
+            statusLabelText(makeMenuBarContent(m.h.monitor, c.size, locale, icu::Locale("en_US")));
+        EXPECT_EQ(text.label, c.expected) << text.label.toStdString();
+        EXPECT_LE(text.label.size(), text.guide.size()) << "the guide is the widest the label gets";
+    }
+
+    // Every reading below 100 % gives a line of the same length; the guide stays as it is.
+    std::set<qsizetype> lengths;
+    std::set<QString> guides;
+    for (const double load : {0.0, 0.05, 0.37, 0.994}) {
+        for (const auto gpu : {std::optional<double>(), std::optional<double>(load)}) {
+            m.set(static_cast<std::uint64_t>(load * 15 * GiB) + GiB / 2, load, gpu, ThermalState::nominal);
+            const StatusLabelText text = statusLabelText(makeMenuBarContent(m.h.monitor, MenuBarSize::medium, en));
+            lengths.insert(text.label.size());
+            guides.insert(text.guide);
+        }
+    }
+    EXPECT_EQ(lengths.size(), 1u);
+    ASSERT_EQ(guides.size(), 1u);
+    EXPECT_EQ(*guides.begin(), "In use 88.8GB" + thin + "16GB  CPU100%  GPU100%  Temperature Elevated");
+}
+
+TEST(StatusLabelText, TheToolTipHoldsTheWholeLabel)
+{
+    LabelMonitor m;
+    m.set(13'250'000'000, 0.374, 0.05, ThermalState::critical);
+    EXPECT_EQ(statusLabelToolTip(makeMenuBarContent(m.h.monitor, MenuBarSize::small, Locale::fromIdentifier("de"),
+                                                    icu::Locale("de_DE"))),
+              QString("Belegt 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperatur Kritisch"));
 }
 
 TEST(StatusImage, HalfPointRound)
@@ -216,10 +279,13 @@ TEST(StatusImage, TheInterfaceLanguageChangesTheWordsNotTheNumbers)
 {
     LabelMonitor m;
     m.set(13'250'000'000, 0.37, 0.05, ThermalState::nominal);
-    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, icu::Locale("de_DE"));
+    const icu::Locale german("de_DE");
+    const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, ja, german);
     EXPECT_EQ(content.used, QString("12,3GB\u2009/\u200916GB")) << "the regional format writes the numbers";
     const QFont font = labelFont(MenuBarSize::medium);
-    EXPECT_NE(statusLabelWidth(content, ja, font), statusLabelWidth(content, Locale::fromIdentifier("de"), font));
+    EXPECT_NE(statusLabelWidth(content, font),
+              statusLabelWidth(
+                  makeMenuBarContent(m.h.monitor, MenuBarSize::medium, Locale::fromIdentifier("de"), german), font));
     // Japanese texts get a font that has Japanese glyphs, not a mismatched fallback.
     // (Every CJK family has every CJK glyph, but draws some in its own region's forms: the variant matters.)
     const std::pair<const char*, const char*> variants[] = {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "panel/StatusItem.h"
+#include "presentation/StatusImage.h"
+#include "presentation/StatusMeter.h"
+
+#include <QColor>
+#include <optional>
+
+namespace corvane {
+
+// Turns the label's content into what the panel item shows, in the rendering its panel draws best, and draws
+// only what changed: the label image when its texts (or colour, or scale) change, the meter when a bar moves
+// by a pixel at the largest size drawn, the text when the text changes.
+class PanelLabelRenderer
+{
+public:
+    // The item's new label, or nothing when it would show the same as before.
+    std::optional<PanelLabel> update(const MenuBarContent& content, PanelRendering rendering, const QColor& colour,
+                                     double scale);
+    // Draw everything anew at the next update (a new item has nothing to show yet).
+    void invalidate() { m_shown.reset(); }
+
+private:
+    std::optional<PanelLabel> m_shown;
+    QString m_imageKey; // what the label image shows: texts, size, language, colour, scale
+    std::optional<std::pair<MeterShape, double>> m_meterKey;
+    StatusLabelRenderer m_labelRenderer;
+};
+
+} // namespace corvane

@@ -1,0 +1,68 @@
+#include "PanelHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+QByteArray readSmall(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+// comm holds at most 15 characters: "notification-area-applet" reads "notification-ar".
+bool sameProgram(const QString& program, QLatin1StringView known)
+{
+    constexpr qsizetype kCommLength = 15;
+    return program == known || (program.size() == kCommLength && known.startsWith(program));
+}
+
+} // namespace
+
+QString hostProgram(const QString& root, qint64 pid)
+{
+    if (pid <= 0) {
+        return {};
+    }
+    const QString dir = root + QStringLiteral("/proc/") + QString::number(pid);
+    struct stat info
+    {};
+    // Another user's process (or one hidden from us) is a host we can't vouch for.
+    if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != ::getuid()) {
+        return {};
+    }
+    const QByteArray cmdline = readSmall(dir + QStringLiteral("/cmdline"));
+    const qsizetype end = cmdline.indexOf('\0');
+    const QByteArray argv0 = end < 0 ? cmdline : cmdline.first(end);
+    if (!argv0.isEmpty()) {
+        return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+    }
+    return QString::fromLocal8Bit(readSmall(dir + QStringLiteral("/comm"))).trimmed();
+}
+
+PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion)
+{
+    if (sameProgram(program, QLatin1StringView("gnome-shell"))) {
+        return extensionVersion && *extensionVersion >= firstExtensionDrawingWideIcons ? PanelRendering::image
+                                                                                       : PanelRendering::text;
+    }
+    // Hosts that draw XAyatanaLabel beside the icon: MATE's notification area (in the panel or as an applet
+    // process) and the Ayatana / Ubuntu indicator services behind the indicator applets.
+    for (const auto* name : {"mate-panel", "notification-area-applet", "ayatana-indicator-application-service",
+                             "indicator-application-service"}) {
+        if (sameProgram(program, QLatin1StringView(name))) {
+            return PanelRendering::text;
+        }
+    }
+    if (sameProgram(program, QLatin1StringView("waybar"))) {
+        return PanelRendering::image;
+    }
+    return PanelRendering::meter;
+}
+
+} // namespace corvane
