@@ -178,6 +178,14 @@ void AppDelegate::createStatusItem()
     m_statusItem = m_statusBar.createStatusItem();
     m_labels.invalidate(); // a new item has nothing to show yet
     connect(m_statusItem.get(), &StatusItem::hostRenderingChanged, this, &AppDelegate::refreshStatusImage);
+    // The panel's own menu offers the popup's entries, in the order updateMenuTitles gives them.
+    connect(m_statusItem.get(), &StatusItem::entryTriggered, this, [this](int index) {
+        if (index == 0) {
+            openSettings();
+        } else if (index == 1) {
+            emit quitRequested();
+        }
+    });
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
         if (!m_popup) {
             return;

@@ -22,6 +22,7 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
 
 } // namespace
 
@@ -92,11 +93,17 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
       m_files(runtimeDir), m_root(std::move(root)), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
 {
     registerSniTypes();
+    registerDBusMenuTypes();
+    m_menu = new PanelMenu(this);
+    connect(m_menu, &PanelMenu::showRequested, this, [this] { emit activated(std::nullopt); });
+    connect(m_menu, &PanelMenu::entryTriggered, this, &StatusItem::entryTriggered);
     if (m_bus.isConnected()) {
         m_adaptor = new SniAdaptor(this);
         new PopupAdaptor(this);
-        m_onBus =
-            m_bus.registerService(m_service) && m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors);
+        new DBusMenuAdaptor(m_menu);
+        m_onBus = m_bus.registerService(m_service) &&
+                  m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors) &&
+                  m_bus.registerObject(kMenuPath, m_menu, QDBusConnection::ExportAdaptors);
         m_watcher = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) { watcherChanged(owner); });
@@ -108,6 +115,7 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
 PanelStatusItem::~PanelStatusItem()
 {
     if (m_onBus) {
+        m_bus.unregisterObject(kMenuPath);
         m_bus.unregisterObject(kItemPath);
         m_bus.unregisterService(m_service);
     }
@@ -304,6 +312,12 @@ void PanelStatusItem::updateTrayIcon(bool images)
     if (!m_images.empty() && !m_trayIcon->isVisible()) {
         m_trayIcon->show();
     }
+}
+
+void PanelStatusItem::setEntryTitles(const QStringList& titles)
+{
+    m_entryTitles = titles;
+    m_menu->setEntryTitles(titles);
 }
 
 void PanelStatusItem::activate(int x, int y)

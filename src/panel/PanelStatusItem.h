@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IconFiles.h"
+#include "PanelMenu.h"
 #include "SniTypes.h"
 #include "StatusItem.h"
 #include "model/Clock.h"
@@ -40,9 +41,9 @@ class SniAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString IconThemePath READ emptyString)
     Q_PROPERTY(corvane::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    // No menu behind it: hosts call Activate or ContextMenu, which open the popup. GNOME's AppIndicator
-    // extension builds its proxy from every property and drops an item that lacks one, and hides an item
-    // whose Menu is the customary "/NO_DBUSMENU": any other path with nothing behind it serves.
+    // A small menu (the program's name, Settings…, Quit) for panels that open a menu rather than call Activate.
+    // GNOME's AppIndicator extension drops an item without this property, hides one whose Menu is the
+    // customary "/NO_DBUSMENU", and opens nothing on a click without a menu.
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
     // The label as text, for hosts that draw it beside the icon (GNOME's extension, MATE, Ayatana).
     Q_PROPERTY(QString XAyatanaLabel READ label)
@@ -62,7 +63,7 @@ public:
     [[nodiscard]] QString label() const;
     [[nodiscard]] QString labelGuide() const;
     [[nodiscard]] bool itemIsMenu() const { return false; }
-    [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NoMenu")); }
+    [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
     [[nodiscard]] QString emptyString() const { return {}; }
     [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
 
@@ -122,7 +123,7 @@ public:
     // A tooltip that comes with new images gets its own NewToolTip at most this often: with the first new
     // images at least this long after the last NewToolTip, or this long after it came if no images follow.
     static constexpr std::chrono::milliseconds kToolTipDelay{5000};
-    void setEntryTitles(const QStringList& titles) override { m_entryTitles = titles; }
+    void setEntryTitles(const QStringList& titles) override;
 
     // Whether a panel shows the item now, and how.
     [[nodiscard]] bool usesStatusNotifier() const { return m_registered; }
@@ -165,6 +166,7 @@ private:
     std::optional<std::chrono::nanoseconds> m_lastToolTipSignal;
     bool m_toolTipDue = false; // a tooltip not announced yet, waiting on new images or the timer
     QStringList m_entryTitles;
+    PanelMenu* m_menu = nullptr;
     std::vector<QImage> m_images;
 };
 

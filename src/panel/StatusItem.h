@@ -52,6 +52,8 @@ signals:
     void activated(std::optional<QPoint> at);
     // hostRendering() changed: another panel took over, or the item fell back to the tray.
     void hostRenderingChanged();
+    // Entry `index` of the titles given to setEntryTitles was chosen from a menu the panel shows.
+    void entryTriggered(int index);
 };
 
 // Creates status items; "removing" one is destroying it.

@@ -105,6 +105,22 @@ TEST(AppDelegate, LaunchShowsTheLabelAndTitlesTheEntries)
     EXPECT_EQ(r.delegate->popup()->settingsRow()->text(), "Settings\u2026");
 }
 
+TEST(AppDelegate, ThePanelsMenuEntriesDoWhatThePopupsRowsDo)
+{
+    Running r;
+    r.launch();
+    int quits = 0;
+    QObject::connect(r.delegate.get(), &AppDelegate::quitRequested, [&] { ++quits; });
+    r.steps.clear();
+    emit r.item().entryTriggered(0);
+    EXPECT_EQ(r.steps, std::vector<std::string>{"openSettings"});
+    EXPECT_EQ(quits, 0);
+    emit r.item().entryTriggered(1);
+    EXPECT_EQ(quits, 1);
+    emit r.item().entryTriggered(7); // an entry this program never offered
+    EXPECT_EQ(quits, 1);
+}
+
 TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)
 {
     Running r;

@@ -3,6 +3,7 @@
 #include "panel/PanelStatusItem.h"
 
 #include "panel/PanelHost.h"
+#include "panel/PanelMenu.h"
 #include "support/ManualClock.h"
 #include "support/ManualTimer.h"
 #include "support/TempTree.h"
@@ -456,6 +457,71 @@ TEST(PanelHost, ProgramOfAProcess)
     EXPECT_EQ(hostProgram(rootPath, 13), QString()) << "gone";
     EXPECT_EQ(hostProgram(rootPath, 0), QString()) << "no pid from the bus";
     EXPECT_EQ(hostProgram(rootPath, -1), QString());
+}
+
+TEST(PanelStatusItem, ItsMenuOverTheBus)
+{
+    // GNOME's extension opens the item's menu on a left click, other panels on a right click: the menu offers
+    // the popup (under the program's name) and the popup's own entries, and a choice reaches the program.
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    const auto item = f.makeItem(f.runtimeDir());
+    item->setEntryTitles({"Settings\u2026", "Quit_now"});
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+    QDBusConnection panel = f.bus.connect("menu-host");
+    const QString menuPath = host.property("Menu").value<QDBusObjectPath>().path();
+    const auto callMenu = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(item->serviceName(), menuPath, "com.canonical.dbusmenu", method);
+        call.setArguments(arguments);
+        return panel.call(call, QDBus::BlockWithGui);
+    };
+    const auto layout = [&](uint* revision = nullptr) {
+        const QDBusMessage reply = callMenu("GetLayout", {0, -1, QStringList()});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        if (reply.arguments().size() < 2) {
+            return DBusMenuLayoutItem{};
+        }
+        if (revision) {
+            *revision = reply.arguments().at(0).toUInt();
+        }
+        return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1).value<QDBusArgument>());
+    };
+    uint revision = 0;
+    const DBusMenuLayoutItem root = layout(&revision);
+    ASSERT_EQ(root.children.size(), 4);
+    EXPECT_EQ(root.children[0].properties.value("label"), "Corvane");
+    EXPECT_EQ(root.children[1].properties.value("type"), "separator");
+    EXPECT_EQ(root.children[2].properties.value("label"), QString("Settings\u2026"));
+    EXPECT_EQ(root.children[3].properties.value("label"), "Quit__now") << "a literal underscore, not a mnemonic";
+
+    std::vector<std::optional<QPoint>> shown;
+    std::vector<int> chosen;
+    QObject::connect(item.get(), &StatusItem::activated, [&](std::optional<QPoint> at) { shown.push_back(at); });
+    QObject::connect(item.get(), &StatusItem::entryTriggered, [&](int index) { chosen.push_back(index); });
+    const QVariant noData = QVariant::fromValue(QDBusVariant(QString()));
+    EXPECT_EQ(callMenu("Event", {1, "clicked", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callMenu("Event", {1, "hovered", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callMenu("Event", {4, "clicked", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callMenu("Event", {99, "clicked", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return shown.size() == 1 && chosen.size() == 1; }));
+    EXPECT_EQ(shown[0], std::nullopt) << "at the pointer";
+    EXPECT_EQ(chosen[0], 1) << "Quit";
+    // libdbusmenu-glib sends its events in groups; unknown ids come back.
+    DBusMenuEventList events{{3, "clicked", QDBusVariant(QString()), 0}, {42, "clicked", QDBusVariant(QString()), 0}};
+    const QDBusMessage group = callMenu("EventGroup", {QVariant::fromValue(events)});
+    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(group.arguments().at(0).value<QDBusArgument>()), QList<int>{42});
+    ASSERT_TRUE(eventually([&] { return chosen.size() == 2; }));
+    EXPECT_EQ(chosen[1], 0) << "Settings…";
+
+    // A new language retitles the entries, under a new revision of the layout.
+    item->setEntryTitles({"Einstellungen\u2026", "Beenden"});
+    item->setEntryTitles({"Einstellungen\u2026", "Beenden"});
+    uint newRevision = 0;
+    EXPECT_EQ(layout(&newRevision).children[3].properties.value("label"), "Beenden");
+    EXPECT_GT(newRevision, revision);
+    EXPECT_EQ(newRevision, revision + 1) << "the same titles again are no change";
 }
 
 TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)

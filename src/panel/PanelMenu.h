@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusVariant>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace corvane {
+
+// One entry of a com.canonical.dbusmenu layout and the entries under it. D-Bus type (ia{sv}av), the children
+// each a variant holding the same structure.
+struct DBusMenuLayoutItem
+{
+    int id = 0;
+    QVariantMap properties;
+    QList<DBusMenuLayoutItem> children;
+};
+
+// The properties of one entry: (ia{sv}).
+struct DBusMenuItemProperties
+{
+    int id = 0;
+    QVariantMap properties;
+};
+using DBusMenuItemPropertiesList = QList<DBusMenuItemProperties>;
+
+// One event of EventGroup: (isvu).
+struct DBusMenuEvent
+{
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+using DBusMenuEventList = QList<DBusMenuEvent>;
+
+// The item's menu: the program's name (opening the popup), a separator, then the popup's own entries (Settings…,
+// Quit). Panels that open a menu on a click, rather than calling Activate (GNOME's AppIndicator extension on a
+// left click, most panels on a right click, the Ayatana indicator applets on any click), show it.
+class PanelMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PanelMenu(QObject* parent = nullptr);
+
+    // The popup's entries, as titled now; a change is announced to the panel.
+    void setEntryTitles(const QStringList& titles);
+    [[nodiscard]] const QStringList& entryTitles() const { return m_titles; }
+
+    [[nodiscard]] uint revision() const { return m_revision; }
+    [[nodiscard]] DBusMenuLayoutItem layout() const;
+    [[nodiscard]] QVariantMap propertiesOf(int id) const;
+    [[nodiscard]] bool exists(int id) const;
+    void clicked(int id);
+
+    static constexpr int kShowId = 1;
+    static constexpr int kFirstEntryId = 3; // entry N of entryTitles is kFirstEntryId + N
+
+signals:
+    // The program's name was chosen: open the popup.
+    void showRequested();
+    // Entry `index` of entryTitles was chosen.
+    void entryTriggered(int index);
+    void layoutChanged(uint revision);
+
+private:
+    QStringList m_titles;
+    uint m_revision = 1;
+};
+
+// com.canonical.dbusmenu for a PanelMenu.
+class DBusMenuAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+
+public:
+    explicit DBusMenuAdaptor(PanelMenu* menu);
+
+    [[nodiscard]] uint version() const { return 3; }
+    [[nodiscard]] QString textDirection() const;
+    [[nodiscard]] QString status() const { return QStringLiteral("normal"); }
+    [[nodiscard]] QStringList iconThemePath() const { return {}; }
+
+    // (Types spelled out in full below: QtDBus finds a slot's types by the names moc records.)
+public slots:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                   corvane::DBusMenuLayoutItem& layout);
+    QList<corvane::DBusMenuItemProperties> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+    QDBusVariant GetProperty(int id, const QString& name);
+    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    QList<int> EventGroup(const QList<corvane::DBusMenuEvent>& events);
+    bool AboutToShow(int id);
+
+signals:
+    void ItemsPropertiesUpdated(const QList<corvane::DBusMenuItemProperties>& updated,
+                                const QList<corvane::DBusMenuItemProperties>& removed);
+    void LayoutUpdated(uint revision, int parent);
+    void ItemActivationRequested(int id, uint timestamp);
+
+private:
+    PanelMenu* m_menu;
+};
+
+void registerDBusMenuTypes();
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuLayoutItem& item);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuLayoutItem& item);
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item);
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event);
+
+} // namespace corvane
+
+Q_DECLARE_METATYPE(corvane::DBusMenuLayoutItem)
+Q_DECLARE_METATYPE(corvane::DBusMenuItemProperties)
+Q_DECLARE_METATYPE(corvane::DBusMenuEvent)
