@@ -63,6 +63,11 @@ QString SniAdaptor::labelGuide() const
     return m_item->m_guide;
 }
 
+QString SniAdaptor::accessibleDescription() const
+{
+    return m_item->m_toolTip;
+}
+
 void SniAdaptor::Activate(int x, int y)
 {
     m_item->activate(x, y);
@@ -105,6 +110,8 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
                   m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors) &&
                   m_bus.registerObject(kMenuPath, m_menu, QDBusConnection::ExportAdaptors);
         m_watcher = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        m_bus.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierItemUnregistered"),
+                      this, SLOT(itemUnregistered(QString)));
         connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) { watcherChanged(owner); });
     }
@@ -124,6 +131,7 @@ PanelStatusItem::~PanelStatusItem()
 void PanelStatusItem::watcherChanged(const QString& owner)
 {
     if (!owner.isEmpty() && m_onBus) {
+        m_reregistrations = 0;
         registerWithWatcher();
         identifyHost();
     } else {
@@ -143,6 +151,7 @@ void PanelStatusItem::identifyHost()
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
     call << kWatcherService;
+    call.setAutoStartService(false);
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* reply) {
         reply->deleteLater();
@@ -169,10 +178,13 @@ void PanelStatusItem::askExtensionVersion(quint64 query, qsizetype extension)
         setHost(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell")));
         return;
     }
+    // The shell itself answers, as org.gnome.Shell. (The name org.gnome.Shell.Extensions belongs to the
+    // Extensions app: never start it for this.)
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("/org/gnome/Shell/Extensions"),
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
     call << appIndicatorExtensionIds.at(extension);
+    call.setAutoStartService(false);
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, query, extension](QDBusPendingCallWatcher* reply) {
@@ -211,6 +223,21 @@ void PanelStatusItem::setHost(quint64 query, const QString& program, PanelRender
         m_hostRendering = rendering;
         emit hostRenderingChanged();
     }
+}
+
+void PanelStatusItem::itemUnregistered(const QString& service)
+{
+    // GNOME's extension v46 sometimes drops a live item a second after drawing it (its proxy's properties are
+    // reset while it re-reads them). We are still here: register again, a few times per panel at most, so a
+    // host that keeps refusing the item can't keep us busy.
+    if (!m_registered ||
+        (service != m_service && !service.startsWith(m_bus.baseService() + u'@') &&
+         !service.startsWith(m_bus.baseService() + u'/')) ||
+        m_reregistrations >= kMaxReregistrations) {
+        return;
+    }
+    ++m_reregistrations;
+    registerWithWatcher();
 }
 
 void PanelStatusItem::registerWithWatcher()

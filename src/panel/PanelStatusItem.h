@@ -48,6 +48,10 @@ class SniAdaptor : public QDBusAbstractAdaptor
     // The label as text, for hosts that draw it beside the icon (GNOME's extension, MATE, Ayatana).
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    // Read by GNOME's extension after every NewIcon: the whole label, for screen readers.
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ emptyString)
+    Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
 
 public:
     explicit SniAdaptor(PanelStatusItem* item);
@@ -62,6 +66,8 @@ public:
     [[nodiscard]] SniToolTip toolTip() const;
     [[nodiscard]] QString label() const;
     [[nodiscard]] QString labelGuide() const;
+    [[nodiscard]] QString accessibleDescription() const;
+    [[nodiscard]] uint orderingIndex() const { return 0; }
     [[nodiscard]] bool itemIsMenu() const { return false; }
     [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
     [[nodiscard]] QString emptyString() const { return {}; }
@@ -130,6 +136,9 @@ public:
     [[nodiscard]] bool usesTrayIcon() const { return m_trayIcon != nullptr; }
     [[nodiscard]] QString serviceName() const { return m_service; }
 
+private slots:
+    void itemUnregistered(const QString& service);
+
 private:
     friend class SniAdaptor;
     friend class PopupAdaptor;
@@ -159,7 +168,9 @@ private:
     PanelRendering m_rendering = PanelRendering::meter; // of the label shown
     PanelRendering m_hostRendering = PanelRendering::meter;
     QString m_hostProgram;
-    quint64 m_hostQuery = 0; // the newest lookup; answers to older ones are dropped
+    quint64 m_hostQuery = 0;   // the newest lookup; answers to older ones are dropped
+    int m_reregistrations = 0; // since the watcher's owner last changed
+    static constexpr int kMaxReregistrations = 5;
     QString m_root;
     const Clock& m_clock;
     std::unique_ptr<SingleShotTimer> m_toolTipTimer;

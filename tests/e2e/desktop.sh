@@ -82,3 +82,13 @@ item_property() { # service property
     gdbus call --session --dest "$1" --object-path /StatusNotifierItem \
         --method org.freedesktop.DBus.Properties.Get "${3:-org.kde.StatusNotifierItem}" "$2"
 }
+
+# Like wait_for, but the limit is $1 seconds of wall-clock time: for checks that take a while themselves
+# (screenshots), where counting steps would stretch the limit several times over.
+wait_until() {
+    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000)); shift
+    until "$@" >/dev/null 2>&1; do
+        ((${EPOCHREALTIME/./} < deadline)) || return 1
+        sleep 0.1
+    done
+}

@@ -73,6 +73,9 @@ public:
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) { registered << service; }
+
+signals:
+    void StatusNotifierItemUnregistered(const QString& service);
 };
 
 // What a panel does with an item: count its signals and read its properties.
@@ -203,11 +206,31 @@ TEST(PanelStatusItem, RegistersWithTheWatcherAndAgainWhenItRestarts)
     EXPECT_TRUE(item->usesTrayIcon());
 
     FakeWatcher watcher;
-    ASSERT_TRUE(panel.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(panel.registerObject("/StatusNotifierWatcher", &watcher,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(panel.registerService(kWatcher));
     ASSERT_TRUE(eventually([&] { return item->usesStatusNotifier(); }));
     EXPECT_EQ(watcher.registered, QStringList{item->serviceName()});
     EXPECT_FALSE(item->usesTrayIcon());
+
+    // The panel drops the item while it lives (GNOME's extension v46 sometimes does, a second after drawing
+    // it): it registers again, under either name a watcher may give it; another item's leaving changes nothing.
+    emit watcher.StatusNotifierItemUnregistered(item->serviceName());
+    ASSERT_TRUE(eventually([&] { return watcher.registered.size() == 2; }));
+    emit watcher.StatusNotifierItemUnregistered(f.bus.connect("item-1").baseService() + "@/StatusNotifierItem");
+    ASSERT_TRUE(eventually([&] { return watcher.registered.size() == 3; }));
+    emit watcher.StatusNotifierItemUnregistered("org.kde.StatusNotifierItem-1-1");
+    // A panel that keeps dropping it is not answered forever.
+    for (int i = 0; i < 10; ++i) {
+        emit watcher.StatusNotifierItemUnregistered(item->serviceName());
+    }
+    ASSERT_TRUE(eventually([&] { return watcher.registered.size() == 6; }));
+    // A round trip on the item's connection: any further registration it sent would be delivered first.
+    f.bus.connect("item-1").interface()->isServiceRegistered(kWatcher);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watcher.registered.size(), 6) << "five times again at most, per panel";
+    EXPECT_TRUE(item->usesStatusNotifier());
+    watcher.registered = {item->serviceName()};
 
     // The panel goes (a crash, a restart): the tray icon again, then a new registration with the new watcher.
     panel.unregisterService(kWatcher);
@@ -381,8 +404,8 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     extensions.uuid = "appindicatorsupport@rgcjonas.gmail.com";
     extensions.info = {{"version", 60.0}, {"state", 1.0}};
     QDBusConnection shell = f.bus.connect("shell");
-    ASSERT_TRUE(shell.registerObject("/org/gnome/Shell/Extensions", &extensions, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(shell.registerService("org.gnome.Shell.Extensions"));
+    ASSERT_TRUE(shell.registerObject("/org/gnome/Shell", &extensions, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(shell.registerService("org.gnome.Shell"));
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
     // The same version, installed but disabled, says nothing of the one running; an old one draws text.
@@ -532,10 +555,27 @@ TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)
     const auto item = f.makeItem(f.runtimeDir());
     FakeHost host(f.bus.connect("host"), item->serviceName());
     const QVariantMap all = host.allProperties();
-    for (const char* name :
-         {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap", "OverlayIconName",
-          "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap", "AttentionMovieName", "IconThemePath",
-          "ToolTip", "ItemIsMenu", "Menu", "XAyatanaLabel", "XAyatanaLabelGuide"}) {
+    for (const char* name : {"Category",
+                             "Id",
+                             "Title",
+                             "Status",
+                             "WindowId",
+                             "IconName",
+                             "IconPixmap",
+                             "OverlayIconName",
+                             "OverlayIconPixmap",
+                             "AttentionIconName",
+                             "AttentionIconPixmap",
+                             "AttentionMovieName",
+                             "IconThemePath",
+                             "ToolTip",
+                             "ItemIsMenu",
+                             "Menu",
+                             "XAyatanaLabel",
+                             "XAyatanaLabelGuide",
+                             "IconAccessibleDesc",
+                             "AttentionAccessibleDesc",
+                             "XAyatanaOrderingIndex"}) {
         EXPECT_TRUE(all.contains(name)) << name;
     }
     // An object path, but not "/NO_DBUSMENU": GNOME's extension hides an item that names that one.
