@@ -86,7 +86,8 @@ void AppDelegate::refreshStatusImage()
         [&] {
             const MenuBarContent content =
                 makeMenuBarContent(m_monitor, storedMenuBarSize(m_settings), interfaceLocale(m_settings));
-            label = m_labels.update(content, panelRendering(), labelColor(), screenScale());
+            label = m_labels.update(content, panelRendering(), labelColor(), screenScale(),
+                                    m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
         },
         this,
         [this, generation] {

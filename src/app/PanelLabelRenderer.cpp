@@ -1,11 +1,13 @@
 #include "PanelLabelRenderer.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
 std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& content, PanelRendering rendering,
-                                                     const QColor& colour, double scale)
+                                                     const QColor& colour, double scale, std::optional<int> iconSize)
 {
     PanelLabel label;
     label.rendering = rendering;
@@ -38,7 +40,9 @@ std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& conte
             label.text = text.label;
             label.guide = text.guide;
         }
-        const auto key = std::pair(meterShape(content.meter, largestMeterPixels(scale)), scale);
+        const int pixels =
+            iconSize ? static_cast<int>(std::lround(*iconSize * std::max(1.0, scale))) : largestMeterPixels(scale);
+        const auto key = std::pair(meterShape(content.meter, pixels), scale);
         if (renderingChanged || key != m_meterKey) {
             m_meterKey = key;
             label.images = renderStatusMeters(content.meter, scale);

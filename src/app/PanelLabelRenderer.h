@@ -15,9 +15,11 @@ namespace corvane {
 class PanelLabelRenderer
 {
 public:
-    // The item's new label, or nothing when it would show the same as before.
+    // The item's new label, or nothing when it would show the same as before. `iconSize`: the size the panel
+    // draws the meter at, where known; a bar moving by a pixel at that size (at `scale`), or else at the
+    // largest size drawn, redraws the meter.
     std::optional<PanelLabel> update(const MenuBarContent& content, PanelRendering rendering, const QColor& colour,
-                                     double scale);
+                                     double scale, std::optional<int> iconSize = std::nullopt);
     // Draw everything anew at the next update (a new item has nothing to show yet).
     void invalidate() { m_shown.reset(); }
 

@@ -341,6 +341,12 @@ void PanelStatusItem::updateTrayIcon(bool images)
     }
 }
 
+std::optional<int> PanelStatusItem::hostIconSize() const
+{
+    // GNOME's top bar draws item icons at 16 px (the extension's default); other panels follow their own size.
+    return m_hostProgram == u"gnome-shell" ? std::optional(16) : std::nullopt;
+}
+
 void PanelStatusItem::setEntryTitles(const QStringList& titles)
 {
     m_entryTitles = titles;

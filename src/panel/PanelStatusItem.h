@@ -123,6 +123,7 @@ public:
 
     void setLabel(const PanelLabel& label) override;
     [[nodiscard]] PanelRendering hostRendering() const override { return m_hostRendering; }
+    [[nodiscard]] std::optional<int> hostIconSize() const override;
     // The program the panel's watcher runs as ("gnome-shell", "xfce4-panel"…); empty while unknown.
     [[nodiscard]] QString hostProgram() const { return m_hostProgram; }
 

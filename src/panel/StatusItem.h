@@ -44,6 +44,8 @@ public:
     virtual void setLabel(const PanelLabel& label) = 0;
     // The rendering the panel that hosts the item now draws best, as far as the item can tell.
     [[nodiscard]] virtual PanelRendering hostRendering() const { return PanelRendering::meter; }
+    // The size, in logical pixels, at which that panel draws a square icon, where the item knows it.
+    [[nodiscard]] virtual std::optional<int> hostIconSize() const { return std::nullopt; }
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }
 

@@ -22,6 +22,7 @@ public:
     QString toolTip;
     QStringList entryTitles;
     PanelRendering host = PanelRendering::image;
+    std::optional<int> iconSize;
 
     void setLabel(const PanelLabel& label) override
     {
@@ -30,6 +31,7 @@ public:
         toolTip = label.toolTip;
     }
     [[nodiscard]] PanelRendering hostRendering() const override { return host; }
+    [[nodiscard]] std::optional<int> hostIconSize() const override { return iconSize; }
     void panelChanged(PanelRendering rendering)
     {
         host = rendering;
@@ -239,6 +241,21 @@ TEST(AppDelegate, AMeterIsRedrawnOnlyWhenABarMovesAPixel)
     settle();
     ASSERT_EQ(r.item().labels.size(), shown + 2);
     EXPECT_NE(r.item().labels.back().images.back(), r.item().labels[shown].images.back());
+
+    // A panel that draws the meter at 16 px (GNOME's top bar): 21 % to 22 % moves no bar there, so only the
+    // tooltip is new; at 64 px it does.
+    const auto meterAfter = [&](std::uint64_t busy, std::uint64_t total) {
+        r.h.sources.cpu = CPUTicks{busy, total};
+        r.h.cycle();
+        settle();
+        return r.item().labels.back().images.back().cacheKey();
+    };
+    r.item().iconSize = 16;
+    const qint64 at21 = meterAfter(402 + 210, 2000 + 1000);
+    EXPECT_EQ(meterAfter(612 + 220, 3000 + 1000), at21);
+    r.item().iconSize.reset();
+    const qint64 at20Large = meterAfter(832 + 200, 4000 + 1000);
+    EXPECT_NE(meterAfter(1032 + 220, 5000 + 1000), at20Large);
 }
 
 TEST(AppDelegate, AutosaveNamesOnCreation)

@@ -398,6 +398,7 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     // gnome-shell without an extensions service that answers: the extension as Debian 12 ships it, text.
     ASSERT_TRUE(eventually([&] { return item->hostProgram() == "gnome-shell"; })) << item->hostProgram().toStdString();
     EXPECT_EQ(item->hostRendering(), PanelRendering::text);
+    EXPECT_EQ(item->hostIconSize(), 16) << "the top bar's icons";
 
     // An extension new enough to draw a wide IconName image, under upstream's id, enabled.
     FakeShellExtensions extensions;
@@ -421,6 +422,7 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostProgram() == "xfce4-panel"; }));
     EXPECT_EQ(item->hostRendering(), PanelRendering::meter);
+    EXPECT_EQ(item->hostIconSize(), std::nullopt);
     runAs(std::string("/usr/bin/waybar\0", 16));
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
