@@ -45,6 +45,17 @@ QString hostProgram(const QString& root, qint64 pid)
     return QString::fromLocal8Bit(readSmall(dir + QStringLiteral("/comm"))).trimmed();
 }
 
+bool drawsIconsOnlyFromNames(const QString& program)
+{
+    for (const auto* name :
+         {"notification-area-applet", "ayatana-indicator-application-service", "indicator-application-service"}) {
+        if (sameProgram(program, QLatin1StringView(name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion)
 {
     if (sameProgram(program, QLatin1StringView("gnome-shell"))) {

@@ -22,6 +22,9 @@ inline const QStringList appIndicatorExtensionIds{QStringLiteral("ubuntu-appindi
 // The first version of that extension that draws an IconName PNG at its natural width.
 inline constexpr double firstExtensionDrawingWideIcons = 57;
 
+// Whether a host program draws an item's icon from IconName only, never from IconPixmap.
+bool drawsIconsOnlyFromNames(const QString& program);
+
 // The rendering a host program draws best. `extensionVersion` is the AppIndicator extension's on gnome-shell,
 // when it answered. Hosts we don't know get the meter: every host draws a square icon.
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion = std::nullopt);

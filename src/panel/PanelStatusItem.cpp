@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 #include <utility>
@@ -36,10 +37,22 @@ QString SniAdaptor::iconName() const
     // Only the wide label needs a file (newer GNOME extensions draw it at full width only from a path); a
     // square meter goes as pixmaps. Written when a host asks for it, not at every new image: hosts that
     // draw from the pixmaps then cost no file writes at all.
-    if (m_item->m_rendering != PanelRendering::image || m_item->m_images.empty()) {
+    const auto& images = m_item->m_images;
+    if (images.empty()) {
         return {};
     }
-    return m_item->m_files.pathFor(m_item->m_images.back());
+    if (m_item->m_rendering == PanelRendering::image) {
+        return m_item->m_files.pathFor(images.back());
+    }
+    // The Ayatana indicator service and MATE's notification area draw an icon only from IconName: the meter
+    // at about their icon size, as a file. Every other host draws it from the pixmaps.
+    if (!drawsIconsOnlyFromNames(m_item->m_hostProgram)) {
+        return {};
+    }
+    const auto fitting = std::find_if(images.begin(), images.end(), [](const QImage& image) {
+        return image.width() / image.devicePixelRatio() >= 24;
+    });
+    return m_item->m_files.pathFor(fitting != images.end() ? *fitting : images.back());
 }
 
 SniPixmapList SniAdaptor::iconPixmap() const

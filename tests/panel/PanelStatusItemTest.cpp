@@ -426,6 +426,14 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     runAs(std::string("/usr/bin/waybar\0", 16));
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
+    // The Ayatana indicator service draws icons from IconName only: the meter beside the text goes as a file.
+    item->setLabel(texts(Qt::green, "In use 9.1GB", "tip"));
+    runAs("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service");
+    restartPanel();
+    ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::text; }));
+    const QString meterFile = host.property("IconName").toString();
+    EXPECT_TRUE(meterFile.startsWith(f.runtimeDir())) << meterFile.toStdString();
+    EXPECT_EQ(QImage(meterFile).size(), QSize(22, 22)) << "none is 24 px or more here: the largest";
     // An owner that can't be identified (gone from /proc, or another user's): the meter.
     std::filesystem::remove_all(root.root() / proc);
     restartPanel();
