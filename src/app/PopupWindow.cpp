@@ -173,7 +173,9 @@ void PopupWindow::popUp(std::optional<QPoint> at)
     m_scroll->setFixedSize(content.width() + scrollBar, scrollHeight);
     // (Not adjustSize(), which would cap a window at two thirds of the screen.)
     layout()->activate();
-    resize(sizeHint());
+    // A fixed size: on Wayland, where a popup with no parent window becomes a toplevel, tiling compositors
+    // (sway) float a window whose least and greatest sizes agree, rather than tiling it over the screen.
+    setFixedSize(sizeHint());
     move(popupPosition(anchor, available, size()));
     show();
     raise();
