@@ -37,10 +37,14 @@ QString hostProgram(const QString& root, qint64 pid)
         return {};
     }
     const QByteArray cmdline = readSmall(dir + QStringLiteral("/cmdline"));
-    const qsizetype end = cmdline.indexOf('\0');
-    const QByteArray argv0 = end < 0 ? cmdline : cmdline.first(end);
-    if (!argv0.isEmpty()) {
-        return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+    const QList<QByteArray> argv = cmdline.split('\0');
+    if (!argv.isEmpty() && !argv.first().isEmpty()) {
+        const QString program = QFileInfo(QString::fromLocal8Bit(argv.first())).fileName();
+        // xfce4-panel runs its tray in a plugin wrapper: "wrapper-2.0 …/xfce4/panel/plugins/libsystray.so …".
+        if (program.startsWith(u"wrapper-") && argv.size() > 1 && argv.at(1).contains("/xfce4/panel/")) {
+            return QStringLiteral("xfce4-panel");
+        }
+        return program;
     }
     return QString::fromLocal8Bit(readSmall(dir + QStringLiteral("/comm"))).trimmed();
 }

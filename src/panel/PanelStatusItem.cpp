@@ -312,19 +312,22 @@ void PanelStatusItem::setLabel(const PanelLabel& label)
     if (newText) {
         emit m_adaptor->XAyatanaNewLabel(m_text, m_guide);
     }
-    if (!newToolTip && !(newImages && m_toolTipDue)) {
-        return; // nothing to announce, or nothing new for a held-back tooltip to ride along with
+    if (!newToolTip || m_toolTipDue) {
+        return; // nothing new, or already waiting to be announced (it will announce the newest)
     }
-    // The label and its tooltip change together, at most every sample. The hosts we know (xfce4-panel, Plasma,
-    // waybar) read every property again on any signal, so a NewIcon brings them the tooltip too, and a
-    // NewToolTip each time would double their reads (and ours). For hosts that read only the tooltip on
-    // NewToolTip, one goes out with new images every kToolTipDelay, or on the timer if no images follow.
+    // The tooltip (the whole label) changes at most every sample, far more often than a meter's bars move. The
+    // hosts we know (xfce4-panel, Plasma, waybar) read every property again on any signal, pixmaps included,
+    // so a NewToolTip at every change would cost them, and us, a full read each time; and a NewIcon brings
+    // them the tooltip anyway. So NewToolTip goes out at most every kToolTipDelay: at once when the last one
+    // is that old, otherwise when it becomes so.
     const auto now = m_clock.monotonicNow();
-    if (!newImages || !m_lastToolTipSignal || now - *m_lastToolTipSignal >= kToolTipDelay) {
+    if (!m_lastToolTipSignal || now - *m_lastToolTipSignal >= kToolTipDelay) {
         announceToolTip();
-    } else if (!m_toolTipDue) {
+    } else {
         m_toolTipDue = true;
-        m_toolTipTimer->start(kToolTipDelay, [this] { announceToolTip(); });
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kToolTipDelay - (now - *m_lastToolTipSignal));
+        m_toolTipTimer->start(std::max(wait, std::chrono::milliseconds(1)), [this] { announceToolTip(); });
     }
 }
 
@@ -356,8 +359,16 @@ void PanelStatusItem::updateTrayIcon(bool images)
 
 std::optional<int> PanelStatusItem::hostIconSize() const
 {
-    // GNOME's top bar draws item icons at 16 px (the extension's default); other panels follow their own size.
-    return m_hostProgram == u"gnome-shell" ? std::optional(16) : std::nullopt;
+    // The size each panel draws tray icons at by default, as measured: GNOME's top bar 16 px (the extension's
+    // default), xfce4-panel's tray and Plasma's system tray 22 px. Elsewhere it isn't known.
+    if (m_hostProgram == u"gnome-shell") {
+        return 16;
+    }
+    if (m_hostProgram == u"xfce4-panel" || m_hostProgram == u"kded5" || m_hostProgram == u"kded6" ||
+        m_hostProgram == u"plasmashell") {
+        return 22;
+    }
+    return std::nullopt;
 }
 
 void PanelStatusItem::setEntryTitles(const QStringList& titles)

@@ -127,8 +127,8 @@ public:
     // The program the panel's watcher runs as ("gnome-shell", "xfce4-panel"…); empty while unknown.
     [[nodiscard]] QString hostProgram() const { return m_hostProgram; }
 
-    // A tooltip that comes with new images gets its own NewToolTip at most this often: with the first new
-    // images at least this long after the last NewToolTip, or this long after it came if no images follow.
+    // NewToolTip goes out at most this often: a new tooltip is announced at once when the last NewToolTip is
+    // this old, otherwise when it becomes so (the newest tooltip then).
     static constexpr std::chrono::milliseconds kToolTipDelay{5000};
     void setEntryTitles(const QStringList& titles) override;
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace corvane {
@@ -59,24 +60,41 @@ MeterShape meterShape(const MeterLevels& levels, int pixels)
     return shape;
 }
 
+namespace {
+
+// The empty tile of one size, drawn once: its antialiased corners are the costly part of a meter (Qt's
+// rasterizer hands large antialiased fills to its thread pool), and they never change.
+const QImage& tileOf(int pixels)
+{
+    static std::map<int, QImage> tiles;
+    auto& tile = tiles[pixels];
+    if (tile.isNull()) {
+        tile = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kTile);
+        const double radius = pixels / 8.0;
+        painter.drawRoundedRect(QRectF(0, 0, pixels, pixels), radius, radius);
+    }
+    return tile;
+}
+
+} // namespace
+
 QImage renderStatusMeter(const MeterLevels& levels, int size, double scale)
 {
     const int pixels = std::max(1, static_cast<int>(std::lround(size * scale)));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image = tileOf(pixels).copy();
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
     const Geometry g = geometryFor(pixels);
     const MeterShape shape = meterShape(levels, pixels);
 
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     // Device pixels throughout: bars land on whole pixels at every scale.
     painter.scale(1.0 / scale, 1.0 / scale);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kTile);
-    const double radius = pixels / 8.0;
-    painter.drawRoundedRect(QRectF(0, 0, pixels, pixels), radius, radius);
-    painter.setRenderHint(QPainter::Antialiasing, false);
 
     const std::array<QColor, 4> colours{kMemory, kCpu, kGpu, kThermal[static_cast<std::size_t>(shape.thermalTone)]};
     const int bottom = g.margin + g.track;

@@ -261,13 +261,8 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
 
     // The first label announces both.
     ASSERT_TRUE(eventually([&] { return host.newToolTips == 1; }));
-    // A tooltip alone is announced at once.
-    f.clock.advance(std::chrono::seconds(1));
-    item->setLabel(wide({label(120, Qt::black), label(240, Qt::black)}, "Used 1.5GB"));
-    ASSERT_TRUE(eventually([&] { return host.newToolTips == 2; }));
-    EXPECT_EQ(host.newIcons, 1) << "the same images are no news";
-
-    // New labels with new tooltips, a sample apart: a NewIcon each, whose re-read brings hosts the tooltip too.
+    // New labels with new tooltips, a sample apart: a NewIcon each, whose re-read brings hosts the tooltip too;
+    // the NewToolTips wait for kToolTipDelay after the last, on one timer, and announce the newest tooltip.
     int icons = 1;
     const auto labelAfter = [&](std::chrono::milliseconds wait, const QString& toolTip) {
         f.clock.advance(wait); // the clock alone: the timer fires only when the test says so
@@ -278,32 +273,32 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     for (int i = 0; i < 4; ++i) {
         labelAfter(std::chrono::milliseconds(700), QStringLiteral("Used %1.0GB").arg(i + 2));
     }
-    EXPECT_EQ(host.newToolTips, 2);
+    EXPECT_EQ(host.newToolTips, 1);
     EXPECT_EQ(f.toolTipTimer->starts(), 1) << "one timer for the tooltips held back";
     EXPECT_EQ(qdbus_cast<SniToolTip>(host.property("ToolTip").value<QDBusArgument>()).title, "Used 5.0GB")
         << "what a host reads after the NewIcon";
-    // The first new label 5 s after the last NewToolTip carries one along, and the timer is not needed.
-    labelAfter(std::chrono::milliseconds(2300), "Used 6.0GB");
-    EXPECT_EQ(host.newToolTips, 3);
+    // A tooltip alone, too, waits for the timer, due 5 s after the last NewToolTip (1.6 s from now).
+    f.clock.advance(std::chrono::milliseconds(600));
+    item->setLabel(wide({label(130 + icons, Qt::black)}, "Used 5.5GB"));
+    drain(host);
+    EXPECT_EQ(host.newToolTips, 1);
+    f.toolTipTimer->advanceBy(std::chrono::milliseconds(1599));
+    drain(host);
+    EXPECT_EQ(host.newToolTips, 1);
+    f.toolTipTimer->advanceBy(std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([&] { return host.newToolTips == 2; }));
     EXPECT_FALSE(f.toolTipTimer->isPending());
-
-    // A tooltip held back with no new images after it: the timer announces it.
-    labelAfter(std::chrono::milliseconds(700), "Used 7.0GB");
-    EXPECT_EQ(host.newToolTips, 3);
-    f.toolTipTimer->advanceBy(PanelStatusItem::kToolTipDelay);
-    ASSERT_TRUE(eventually([&] { return host.newToolTips == 4; }));
-    // A held-back tooltip also rides along with new images that bring no tooltip of their own (a new colour).
-    labelAfter(std::chrono::milliseconds(700), "Used 8.0GB");
-    EXPECT_EQ(host.newToolTips, 4);
-    EXPECT_TRUE(f.toolTipTimer->isPending());
-    labelAfter(std::chrono::milliseconds(5000), "Used 8.0GB");
-    EXPECT_EQ(host.newToolTips, 5);
+    // Once the last NewToolTip is 5 s old, a new tooltip is announced at once.
+    f.clock.advance(std::chrono::seconds(5));
+    item->setLabel(wide({label(130 + icons, Qt::black)}, "Used 6.0GB"));
+    ASSERT_TRUE(eventually([&] { return host.newToolTips == 3; }));
     EXPECT_FALSE(f.toolTipTimer->isPending());
+    EXPECT_EQ(host.newIcons, icons) << "the same images are no news";
     // Nothing new: no signal at all.
-    item->setLabel(wide({label(130 + icons, Qt::black)}, "Used 8.0GB"));
+    item->setLabel(wide({label(130 + icons, Qt::black)}, "Used 6.0GB"));
     drain(host);
     EXPECT_EQ(host.newIcons, icons);
-    EXPECT_EQ(host.newToolTips, 5);
+    EXPECT_EQ(host.newToolTips, 3);
     EXPECT_FALSE(f.toolTipTimer->isPending());
 
     // Clicks: at the host's point, or (0, 0) from hosts that have none.
@@ -422,7 +417,7 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostProgram() == "xfce4-panel"; }));
     EXPECT_EQ(item->hostRendering(), PanelRendering::meter);
-    EXPECT_EQ(item->hostIconSize(), std::nullopt);
+    EXPECT_EQ(item->hostIconSize(), 22) << "xfce's tray icons";
     runAs(std::string("/usr/bin/waybar\0", 16));
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
@@ -484,9 +479,14 @@ TEST(PanelHost, ProgramOfAProcess)
     root.write("proc/11/cmdline", ""); // a kernel thread, or argv wiped: comm it is
     root.write("proc/11/comm", "mate-panel\n");
     root.write("proc/12/comm", "xfce4-panel\n");
+    const char wrapper[] = "/usr/lib/x86_64-linux-gnu/xfce4/panel/wrapper-2.0\0"
+                           "/usr/lib/x86_64-linux-gnu/xfce4/panel/plugins/libsystray.so\0001\0systray\0";
+    root.write("proc/14/cmdline", std::string(wrapper, sizeof(wrapper) - 1));
+    root.write("proc/14/comm", "panel-1-systray\n");
     EXPECT_EQ(hostProgram(rootPath, 10), "notification-area-applet");
     EXPECT_EQ(hostProgram(rootPath, 11), "mate-panel");
     EXPECT_EQ(hostProgram(rootPath, 12), "xfce4-panel");
+    EXPECT_EQ(hostProgram(rootPath, 14), "xfce4-panel") << "the tray in xfce's plugin wrapper";
     EXPECT_EQ(hostProgram(rootPath, 13), QString()) << "gone";
     EXPECT_EQ(hostProgram(rootPath, 0), QString()) << "no pid from the bus";
     EXPECT_EQ(hostProgram(rootPath, -1), QString());
