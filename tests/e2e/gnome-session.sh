@@ -78,6 +78,8 @@ show-banners=false
 [org/gnome/desktop/interface]
 enable-animations=false
 EOF
+    # More keys from the caller (a benchmark's calibration, say), in the same key-file form.
+    [[ -n ${GNOME_EXTRA_SETTINGS:-} ]] && printf '%s\n' "$GNOME_EXTRA_SETTINGS" >"$WORK/dconf-keys/10-extra"
     dconf compile "$XDG_CONFIG_HOME/dconf/user" "$WORK/dconf-keys"
 }
 
