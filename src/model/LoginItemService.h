@@ -1,0 +1,25 @@
+#pragma once
+
+namespace corvane {
+
+// Whether the program starts when the user logs in.
+enum class LoginItemStatus
+{
+    notRegistered,    // it doesn't (or the entry is there but hidden or disabled)
+    enabled,          // it does
+    requiresApproval, // the system waits for the user to allow it
+    notFound,         // the program itself can't be found, so nothing can start it
+};
+
+// Starting the program at login. Failures are reported by the status read afterwards, not otherwise.
+class LoginItemService
+{
+public:
+    virtual ~LoginItemService() = default;
+    [[nodiscard]] virtual LoginItemStatus status() const = 0;
+    // Each returns whether it succeeded.
+    virtual bool registerItem() = 0;
+    virtual bool unregisterItem() = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,175 @@
+#include "XdgAutostart.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+// What the path itself is, links not followed.
+enum class Node
+{
+    none,
+    link,
+    file,
+    other,
+};
+
+Node nodeAt(const QString& path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return Node::none;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return Node::link;
+    }
+    return S_ISREG(info.st_mode) ? Node::file : Node::other;
+}
+
+} // namespace
+
+XdgAutostart::XdgAutostart(QString configHome, QString executable)
+    : m_configHome(std::move(configHome)), m_executable(std::move(executable))
+{}
+
+XdgAutostart XdgAutostart::forThisProgram()
+{
+    const QString executable = QCoreApplication::applicationFilePath();
+    return {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QFileInfo(executable).isAbsolute() && QFileInfo::exists(executable) ? executable : QString()};
+}
+
+QString XdgAutostart::entryPath() const
+{
+    return m_configHome + QStringLiteral("/autostart/corvane.desktop");
+}
+
+QString XdgAutostart::execArgument(const QString& argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString quoted = argument;
+    quoted.replace(u'%', QStringLiteral("%%"));
+    if (std::any_of(quoted.begin(), quoted.end(), [](QChar c) { return reserved.contains(c); }) || quoted.isEmpty()) {
+        QString inner;
+        for (const QChar c : quoted) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+                inner += u'\\';
+            }
+            inner += c;
+        }
+        quoted = u'"' + inner + u'"';
+    }
+    // The key file's own escapes for a string value.
+    QString value;
+    for (const QChar c : quoted) {
+        switch (c.unicode()) {
+        case u'\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            value += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            value += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
+LoginItemStatus XdgAutostart::status() const
+{
+    if (m_executable.isEmpty()) {
+        return LoginItemStatus::notFound;
+    }
+    // Read only: a file the user wrote keeps every key.
+    QFile file(entryPath());
+    if (nodeAt(entryPath()) == Node::other || !file.open(QIODevice::ReadOnly)) {
+        return LoginItemStatus::notRegistered;
+    }
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(64 * 1024).trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inEntry || equals < 0) {
+            continue;
+        }
+        const QByteArray key = line.first(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
+            return LoginItemStatus::notRegistered;
+        }
+    }
+    return LoginItemStatus::enabled;
+}
+
+bool XdgAutostart::registerItem()
+{
+    if (m_executable.isEmpty() || !QDir().mkpath(m_configHome + QStringLiteral("/autostart"))) {
+        return false;
+    }
+    const QString path = entryPath();
+    switch (nodeAt(path)) {
+    case Node::other:
+        return false; // a folder (or a device) of that name is not ours to replace
+    case Node::link:
+        // Our own file takes the link's place; what it pointed at stays as it is.
+        if (::unlink(QFile::encodeName(path).constData()) != 0) {
+            return false;
+        }
+        break;
+    case Node::none:
+    case Node::file:
+        break;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Corvane\n"
+                                         "Exec=%1\n"
+                                         "Hidden=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(execArgument(m_executable));
+    file.write(entry.toUtf8());
+    return file.commit();
+}
+
+bool XdgAutostart::unregisterItem()
+{
+    const QString path = entryPath();
+    switch (nodeAt(path)) {
+    case Node::none:
+        return true;
+    case Node::other:
+        return false;
+    case Node::link:
+    case Node::file:
+        // unlink: a link goes, never the file it points at.
+        return ::unlink(QFile::encodeName(path).constData()) == 0;
+    }
+    return false;
+}
+
+} // namespace corvane
