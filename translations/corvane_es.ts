@@ -9,15 +9,15 @@
     </message>
     <message>
         <source>やや高</source>
-        <translation>Algo alto</translation>
+        <translation>Algo alta</translation>
     </message>
     <message>
         <source>高</source>
-        <translation>Alto</translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>危険</source>
-        <translation>Crítico</translation>
+        <translation>Crítica</translation>
     </message>
     <message>
         <source>使用中</source>

@@ -5,15 +5,15 @@
     <name>Corvane</name>
     <message>
         <source>正常</source>
-        <translation>Normal</translation>
+        <translation>Normale</translation>
     </message>
     <message>
         <source>やや高</source>
-        <translation>Assez élevé</translation>
+        <translation>Assez élevée</translation>
     </message>
     <message>
         <source>高</source>
-        <translation>Élevé</translation>
+        <translation>Élevée</translation>
     </message>
     <message>
         <source>危険</source>

@@ -9,15 +9,15 @@
     </message>
     <message>
         <source>やや高</source>
-        <translation>Elevato</translation>
+        <translation>Elevata</translation>
     </message>
     <message>
         <source>高</source>
-        <translation>Alto</translation>
+        <translation>Alta</translation>
     </message>
     <message>
         <source>危険</source>
-        <translation>Critico</translation>
+        <translation>Critica</translation>
     </message>
     <message>
         <source>使用中</source>

@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>小</source>
-        <translation>Мелкий</translation>
+        <translation>Маленький</translation>
     </message>
     <message>
         <source>中</source>
@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>大</source>
-        <translation>Крупный</translation>
+        <translation>Большой</translation>
     </message>
     <message>
         <source>メニューバーの位置</source>

@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>空き</source>
-        <translation>可用</translation>
+        <translation>空閒</translation>
     </message>
     <message>
         <source>アクティブ</source>

@@ -67,6 +67,14 @@ TEST(Catalog, LooksUpTheLocalesLanguage)
         {"sv", "設定", "設定"},                      // no Swedish catalog: the key
         {"und", "設定", "設定"},
         {"de", "no such key", "no such key"},
+        // The thermal words agree with "temperature", a feminine noun in these languages.
+        {"fr", "やや高", "Assez élevée"},
+        {"fr", "正常", "Normale"},
+        {"es", "危険", "Crítica"},
+        {"it", "高", "Alta"},
+        {"pt-BR", "やや高", "Elevada"},
+        {"ru", "小", "Маленький"},
+        {"zh-Hant", "空き", "空閒"}, // free, not available (可用)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(localizedString(QString::fromUtf8(c.key), Locale::fromIdentifier(c.locale)),
