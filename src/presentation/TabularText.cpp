@@ -46,6 +46,26 @@ bool asciiDigitsOnly(const QString& text)
     return std::ranges::none_of(text, [](QChar c) { return c.isDigit() && (c < u'0' || c > u'9'); });
 }
 
+// Whether the text holds right-to-left script, Arabic digits or a bidi control: such text is measured and drawn
+// as one string, as its formatter returned it, so the bidi algorithm orders it (drawn piece by piece, left to
+// right, "٢٣٫٥ غيغابايت" would come out with its number and unit swapped and its space lost).
+bool needsBidi(const QString& text)
+{
+    return std::ranges::any_of(text, [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 } // namespace
 
 const QStaticText* TabularText::laidOut(const QString& text) const
@@ -92,6 +112,9 @@ qreal TabularText::measure(const QString& text) const
         const QStaticText* layout = m_keep == Keep::layouts ? laidOut(text) : nullptr;
         return layout ? layout->size().width() : m_metrics.horizontalAdvance(text);
     }
+    if (needsBidi(text)) {
+        return m_metrics.horizontalAdvance(text);
+    }
     qreal total = 0;
     forEachPiece(
         text, [&](QStringView run) { total += m_metrics.horizontalAdvance(run.toString()); },
@@ -108,6 +131,10 @@ void TabularText::draw(QPainter& painter, QPointF baseline, const QString& text)
         } else {
             painter.drawText(baseline, text);
         }
+        return;
+    }
+    if (needsBidi(text)) {
+        painter.drawText(baseline, text);
         return;
     }
     qreal x = baseline.x();

@@ -1,8 +1,10 @@
 #include "presentation/ContentView.h"
 #include "presentation/CoreList.h"
 #include "presentation/DetailTable.h"
+#include "presentation/Formatting.h"
 #include "presentation/MetricGraph.h"
 #include "presentation/PopupRoot.h"
+#include "presentation/TabularText.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 #include "support/MonitorHarness.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -198,6 +201,36 @@ TEST(Popup, RedrawsWhileShownAndRestsWhileHidden)
     settle();
     EXPECT_EQ(content.refreshCount(), refreshes + 2);
     EXPECT_EQ(content.gpuTable()->rows()[0].second, "40%");
+}
+
+// In an Arabic regional format a byte count reads right to left ("٢٣٫٣ غيغابايت"): the memory table draws it as
+// the formatter wrote it, one string ordered by the bidi algorithm, not digit by digit left to right.
+TEST(TabularText, RightToLeftFiguresAreDrawnAsTheFormatterWroteThem)
+{
+    const QFont font = QApplication::font();
+    const TabularText tabular(font, TabularText::Keep::layouts);
+    const QFontMetricsF metrics(font);
+    for (const QString& text :
+         {formatByteCount(25'000'000'000, icu::Locale("ar_EG")), formatByteCount(1536, icu::Locale("ar_EG")),
+          formatByteCount(0, icu::Locale("ar_EG")), formatCompactMemory(13'250'000'000, icu::Locale("ar_EG"))}) {
+        EXPECT_DOUBLE_EQ(tabular.width(text), metrics.horizontalAdvance(text)) << text.toStdString();
+        const auto draw = [&](auto&& paint) {
+            QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            paint(painter);
+            return image;
+        };
+        EXPECT_EQ(draw([&](QPainter& p) {
+                      tabular.draw(p, {10, 28}, text);
+                  }),
+                  draw([&](QPainter& p) { p.drawText(QPointF(10, 28), text); }))
+            << text.toStdString();
+    }
+    // Left-to-right figures keep their equal-width digits.
+    EXPECT_DOUBLE_EQ(tabular.width("11.1 GB"), tabular.width("88.8 GB"));
 }
 
 } // namespace
