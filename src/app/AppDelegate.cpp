@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "PopupWindow.h"
+#include "SettingsWindow.h"
 #include "model/MemoryMonitor.h"
 #include "model/Observation.h"
 #include "presentation/Formatting.h"
@@ -30,8 +31,9 @@ constexpr qint64 kReopenGuardMs = 300;
 
 } // namespace
 
-AppDelegate::AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, QObject* parent)
-    : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar)
+AppDelegate::AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar,
+                         LoginItemService& loginItems, QObject* parent)
+    : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar), m_loginItems(loginItems)
 {}
 
 AppDelegate::~AppDelegate() = default;
@@ -72,6 +74,9 @@ void AppDelegate::updateMenuTitles()
     const Locale locale = interfaceLocale(m_settings);
     m_popup->settingsRow()->setText(localizedString(QStringLiteral("設定"), locale) + u'\u2026');
     m_popup->quitRow()->setText(localizedString(QStringLiteral("アプリの終了"), locale));
+    if (m_settingsWindow) {
+        m_settingsWindow->setWindowTitle(localizedString(QStringLiteral("設定"), locale));
+    }
     if (m_statusItem) {
         m_statusItem->setEntryTitles({m_popup->settingsRow()->text(), m_popup->quitRow()->text()});
     }
@@ -148,7 +153,10 @@ void AppDelegate::menuDidClose()
 void AppDelegate::openSettings()
 {
     trace("openSettings");
-    // The settings window is a later step.
+    if (!m_settingsWindow) {
+        m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, m_loginItems);
+    }
+    m_settingsWindow->open(localizedString(QStringLiteral("設定"), interfaceLocale(m_settings)));
 }
 
 QString AppDelegate::currentAutosaveName() const

@@ -18,6 +18,8 @@ class MemoryMonitor;
 class PopupRoot;
 class PopupWindow;
 class SettingsStore;
+class SettingsWindow;
+class LoginItemService;
 
 // Owns what the running program shows: the panel item with its label image, the popup window with its
 // Settings… and Quit rows, and the reactions to every settings change. Everything runs on the main thread.
@@ -26,7 +28,8 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, QObject* parent = nullptr);
+    AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, LoginItemService& loginItems,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Builds the popup and the panel item and starts listening to settings changes, in that order.
@@ -50,6 +53,7 @@ public:
 
     [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
+    [[nodiscard]] SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
     [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
     [[nodiscard]] std::optional<MenuBarPosition> placedPosition() const { return m_placedPosition; }
 
@@ -82,6 +86,8 @@ private:
     MemoryMonitor& m_monitor;
     SettingsStore& m_settings;
     StatusBar& m_statusBar;
+    LoginItemService& m_loginItems;
+    std::unique_ptr<SettingsWindow> m_settingsWindow; // from the first opening on
     std::unique_ptr<StatusItem> m_statusItem;
     PopupRoot* m_popupRoot = nullptr; // owned by the popup window
     std::unique_ptr<PopupWindow> m_popup;

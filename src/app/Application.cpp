@@ -11,6 +11,7 @@
 #include "platform/CoarseTimer.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/XdgAutostart.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
 
     SettingsStore settings;
     PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
-    AppDelegate delegate(monitor, settings, statusBar);
+    XdgAutostart loginItems = XdgAutostart::forThisProgram();
+    AppDelegate delegate(monitor, settings, statusBar, loginItems);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();

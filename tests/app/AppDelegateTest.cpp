@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/PopupWindow.h"
+#include "platform/linux/XdgAutostart.h"
 #include "settings/SettingsStore.h"
 #include "support/MonitorHarness.h"
 #include "support/ScopedEnv.h"
@@ -77,6 +78,7 @@ struct Running
     SettingsStore settings{QString::fromStdString((tree.root() / "corvane.conf").string())};
     test::MonitorHarness h;
     FakeStatusBar bar;
+    XdgAutostart loginItems{QString::fromStdString(tree.root().string()), QStringLiteral("/usr/bin/corvane")};
     std::unique_ptr<AppDelegate> delegate;
     std::vector<std::string> steps;
 
@@ -86,7 +88,7 @@ struct Running
         h.sources.cpu = CPUTicks{0, 0};
         h.sources.cores = std::vector<CPUTicks>(2, CPUTicks{0, 0});
         h.cycle();
-        delegate = std::make_unique<AppDelegate>(h.monitor, settings, bar);
+        delegate = std::make_unique<AppDelegate>(h.monitor, settings, bar, loginItems);
         delegate->setTrace([this](const char* step) { steps.emplace_back(step); });
         delegate->applicationDidFinishLaunching();
     }

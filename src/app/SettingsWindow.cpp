@@ -1,0 +1,43 @@
+#include "SettingsWindow.h"
+
+#include "presentation/SettingsView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+SettingsWindow::SettingsWindow(SettingsStore& store, LoginItemService& loginItems)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_store(store), m_loginItems(loginItems)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable: as large as the form
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+}
+
+void SettingsWindow::open(const QString& title)
+{
+    // (Never called from inside the form: the popup and the panel's menu open the window.)
+    delete m_form;
+    m_form = new SettingsView(m_store, m_loginItems, this);
+    layout()->addWidget(m_form);
+    setWindowTitle(title);
+    ensurePolished(); // the style's margins, before the size is taken
+    layout()->activate();
+    adjustSize();
+    if (m_openings++ == 0) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    show();
+    // A tray click gives the program no focus of its own: raise and activate the window explicitly.
+    raise();
+    activateWindow();
+    m_form->setFocus();
+}
+
+} // namespace corvane

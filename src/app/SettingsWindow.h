@@ -1,0 +1,35 @@
+#pragma once
+
+#include "presentation/SettingsView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane {
+
+class LoginItemService;
+class SettingsStore;
+
+// The settings window: one for the whole run, made at the first opening and centred then only. Each opening
+// puts a fresh form into it, titles it and brings it to the front with the keyboard focus. Its close button
+// (and Esc) only hide it.
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SettingsWindow(SettingsStore& store, LoginItemService& loginItems);
+
+    // A fresh form, titled `title`, to the front.
+    void open(const QString& title);
+    [[nodiscard]] SettingsView* form() const { return m_form; }
+    [[nodiscard]] int openings() const { return m_openings; }
+
+private:
+    SettingsStore& m_store;
+    LoginItemService& m_loginItems;
+    QPointer<SettingsView> m_form;
+    int m_openings = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/LoginItemService.h"
+#include "settings/BoundSetting.h"
+
+#include <QWidget>
+#include <array>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace corvane {
+
+class SettingsStore;
+
+// The settings form, 380 px wide and as tall as its four rows: launch at login, the interface language, the
+// label's size and the item's placement. Every control writes its setting at once and follows the store
+// (an edit of the file shows at once); the form itself is in the language picked.
+class SettingsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent = nullptr);
+
+    static constexpr int kWidth = 380;
+
+    // Reads the login item's state afresh (each time the form comes on screen).
+    void refreshLaunchAtLogin();
+    // Turns launch at login on or off, then shows what the service reports, whatever the attempt gave.
+    void setLaunchAtLogin(bool enabled);
+
+    [[nodiscard]] QCheckBox* launchAtLogin() const { return m_launchAtLogin; }
+    [[nodiscard]] QComboBox* language() const { return m_language; }
+    [[nodiscard]] QButtonGroup* sizes() const { return m_sizes; }
+    [[nodiscard]] QButtonGroup* positions() const { return m_positions; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void localize();
+    void showStored();
+
+    LoginItemService& m_loginItems;
+    BoundSetting m_languageSetting;
+    BoundSetting m_sizeSetting;
+    BoundSetting m_positionSetting;
+    std::array<QLabel*, 4> m_labels{};
+    QCheckBox* m_launchAtLogin;
+    QComboBox* m_language;
+    QButtonGroup* m_sizes;
+    QButtonGroup* m_positions;
+};
+
+} // namespace corvane

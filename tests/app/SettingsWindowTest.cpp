@@ -1,0 +1,178 @@
+#include "app/SettingsWindow.h"
+
+#include "presentation/SettingsView.h"
+#include "settings/Preferences.h"
+#include "settings/SettingsStore.h"
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+// A login-item service whose answers the test sets; it can refuse to change.
+class FakeLoginItems final : public LoginItemService
+{
+public:
+    LoginItemStatus state = LoginItemStatus::notRegistered;
+    bool refuse = false;
+    int calls = 0;
+
+    [[nodiscard]] LoginItemStatus status() const override { return state; }
+    bool registerItem() override
+    {
+        ++calls;
+        if (!refuse) {
+            state = LoginItemStatus::enabled;
+        }
+        return !refuse;
+    }
+    bool unregisterItem() override
+    {
+        ++calls;
+        if (!refuse) {
+            state = LoginItemStatus::notRegistered;
+        }
+        return !refuse;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+struct Form
+{
+    test::ScopedEnv language{"LANGUAGE", nullptr};
+    test::ScopedEnv messages{"LC_ALL", "en_US.UTF-8"};
+    test::TempTree tree;
+    SettingsStore store{QString::fromStdString((tree.root() / "corvane.conf").string())};
+    FakeLoginItems loginItems;
+    SettingsWindow window{store, loginItems};
+
+    SettingsView& open()
+    {
+        window.open("Settings");
+        settle();
+        return *window.form();
+    }
+    static QString checked(QButtonGroup* group) { return group->checkedButton()->property("value").toString(); }
+    static QStringList rowLabels(const SettingsView& view)
+    {
+        QStringList labels;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        return labels;
+    }
+};
+
+TEST(SettingsWindow, OneWindowCentredOnlyAtItsFirstOpening)
+{
+    Form f;
+    QPointer<SettingsView> first = &f.open();
+    EXPECT_TRUE(f.window.isVisible());
+    EXPECT_EQ(first->width(), SettingsView::kWidth);
+    EXPECT_EQ(f.window.windowTitle(), "Settings");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((f.window.geometry().center() - area.center()).manhattanLength(), 6) // (a frame may shift it)
+        << "centred: " << f.window.geometry().x() << ',' << f.window.geometry().y() << ' ' << f.window.width() << 'x'
+        << f.window.height() << " in " << area.width() << 'x' << area.height();
+
+    // The user moves it and closes it: it only hides; the next opening leaves it where it was, with a new form.
+    f.window.move(40, 30);
+    f.window.close();
+    settle();
+    EXPECT_FALSE(f.window.isVisible());
+    f.open();
+    f.open(); // two quick openings: still one window
+    EXPECT_TRUE(f.window.isVisible());
+    EXPECT_EQ(f.window.pos(), QPoint(40, 30));
+    EXPECT_TRUE(first.isNull()) << "each opening puts a fresh form in";
+    EXPECT_EQ(f.window.findChildren<SettingsView*>().size(), 1u);
+    EXPECT_EQ(f.window.openings(), 3);
+}
+
+TEST(SettingsWindow, TheFormShowsTheStoreAndWritesAtOnce)
+{
+    Form f;
+    SettingsView& view = f.open();
+    // Defaults where keys are absent.
+    EXPECT_FALSE(view.launchAtLogin()->isChecked());
+    EXPECT_EQ(view.language()->currentData().toString(), "system");
+    EXPECT_EQ(view.language()->currentText(), "System language");
+    EXPECT_EQ(view.language()->count(), 14) << "the system entry, a separator and twelve languages";
+    EXPECT_EQ(Form::checked(view.sizes()), "medium");
+    EXPECT_EQ(Form::checked(view.positions()), "left");
+    EXPECT_TRUE(Form::rowLabels(view).contains("Language"));
+
+    // A size and a placement are stored as picked.
+    view.sizes()->button(2)->click();
+    view.positions()->button(1)->click();
+    EXPECT_EQ(f.store.string(menuBarSizeKey), "large");
+    EXPECT_EQ(f.store.string(menuBarPositionKey), "custom");
+
+    // A language: its id is stored and the form speaks it at once; the system entry stores "system".
+    const int german = view.language()->findData("de");
+    ASSERT_GT(german, 1);
+    EXPECT_EQ(view.language()->itemText(german), "Deutsch") << "names as written, never translated";
+    view.language()->setCurrentIndex(german);
+    emit view.language()->activated(german);
+    settle();
+    EXPECT_EQ(f.store.string(appLanguageKey), "de");
+    EXPECT_TRUE(Form::rowLabels(view).contains("Sprache")) << Form::rowLabels(view).join('|').toStdString();
+    EXPECT_EQ(view.sizes()->button(2)->text(), "Groß");
+    emit view.language()->activated(0);
+    settle();
+    EXPECT_EQ(f.store.string(appLanguageKey), "system");
+
+    // A change made elsewhere (the file edited by hand) shows at once.
+    f.store.setString(menuBarSizeKey, "small");
+    f.store.setString(appLanguageKey, "ja");
+    settle();
+    EXPECT_EQ(Form::checked(view.sizes()), "small");
+    EXPECT_EQ(view.language()->currentData().toString(), "ja");
+    EXPECT_TRUE(Form::rowLabels(view).contains("言語"));
+}
+
+TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
+{
+    Form f;
+    f.loginItems.state = LoginItemStatus::enabled;
+    SettingsView& view = f.open();
+    EXPECT_TRUE(view.launchAtLogin()->isChecked());
+
+    // A removal that fails leaves it on; once it works, off.
+    f.loginItems.refuse = true;
+    view.launchAtLogin()->click();
+    EXPECT_TRUE(view.launchAtLogin()->isChecked());
+    f.loginItems.refuse = false;
+    view.launchAtLogin()->click();
+    EXPECT_FALSE(view.launchAtLogin()->isChecked());
+    // A registration that fails leaves it off.
+    f.loginItems.refuse = true;
+    view.launchAtLogin()->click();
+    EXPECT_FALSE(view.launchAtLogin()->isChecked());
+    // A state other than enabled shows off; a new opening reads the service again.
+    f.loginItems.refuse = false;
+    f.loginItems.state = LoginItemStatus::requiresApproval;
+    EXPECT_FALSE(f.open().launchAtLogin()->isChecked());
+    f.loginItems.state = LoginItemStatus::enabled;
+    EXPECT_TRUE(f.open().launchAtLogin()->isChecked());
+    EXPECT_EQ(f.loginItems.calls, 3);
+}
+
+} // namespace
+} // namespace corvane
