@@ -176,7 +176,7 @@ void PanelStatusItem::identifyHost()
                                ? 0
                                : static_cast<qint64>(answer.arguments().constFirst().toUInt());
         const QString program = corvane::hostProgram(m_root, pid);
-        if (renderingForHost(program) == PanelRendering::text && program.startsWith(u"gnome-shell")) {
+        if (program == u"gnome-shell") {
             askExtensionVersion(query, 0);
             return;
         }

@@ -70,13 +70,6 @@ MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size
         {word(QStringLiteral("GPU")), QStringLiteral("88%"), content.gpu},
         {word(QStringLiteral("温度")), word(QStringLiteral("正常")), word(content.thermal)},
     }};
-    for (const ThermalState state :
-         {ThermalState::nominal, ThermalState::fair, ThermalState::serious, ThermalState::critical}) {
-        const QString text = word(thermalLabelKey(state));
-        if (text.size() > content.thermalWidest.size()) {
-            content.thermalWidest = text;
-        }
-    }
     const auto fraction = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; };
     content.meter.memory =
         stats.total > 0 ? fraction(static_cast<double>(stats.usedMemory()) / static_cast<double>(stats.total)) : 0;
@@ -240,13 +233,22 @@ QString joined(const MenuBarContent& content, const std::array<QString, 4>& valu
 
 StatusLabelText statusLabelText(const MenuBarContent& content)
 {
+    // The longest thermal word of this language: only the guide needs it, so it isn't part of every content.
+    QString thermalWidest;
+    for (const ThermalState state :
+         {ThermalState::nominal, ThermalState::fair, ThermalState::serious, ThermalState::critical}) {
+        const QString text = localizedString(thermalLabelKey(state), content.locale);
+        if (text.size() > thermalWidest.size()) {
+            thermalWidest = text;
+        }
+    }
     const auto& g = content.groups;
     const auto widest = [](const QString& a, const QString& b) { return a.size() >= b.size() ? a : b; };
     return {
         joined(content, {padded(g[0].value, g[0].placeholder), padded(g[1].value, g[1].placeholder),
                          padded(g[2].value, g[2].placeholder), padded(g[3].value, g[3].placeholder)}),
         joined(content, {widest(g[0].placeholder, g[0].value), QStringLiteral("100%"), QStringLiteral("100%"),
-                         widest(widest(g[3].placeholder, content.thermalWidest), g[3].value)}),
+                         widest(widest(g[3].placeholder, thermalWidest), g[3].value)}),
     };
 }
 

@@ -53,7 +53,6 @@ struct MenuBarContent
 
     Locale locale;                        // the interface language of the texts below
     std::array<LabelGroupText, 4> groups; // memory, CPU, GPU, thermal
-    QString thermalWidest;                // the longest thermal word in this language
     MeterLevels meter;
 };
 
