@@ -9,6 +9,7 @@
 #include "panel/PanelStatusItem.h"
 #include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
+#include "platform/linux/BackgroundPortal.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XdgAutostart.h"
@@ -41,6 +42,18 @@ QString lockFolder(const RuntimeFolder& runtime)
                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
+// Launch at login: the XDG autostart entry, or inside a Flatpak sandbox (which can't reach the host's autostart
+// folder) the Background portal, which writes the host's entry for it.
+std::unique_ptr<LoginItemService> loginItemsForThisProgram()
+{
+    if (const std::optional<QString> appId = BackgroundPortal::flatpakAppId(QStringLiteral("/"))) {
+        return std::make_unique<BackgroundPortal>(
+            QDBusConnection::sessionBus(), QStringList{QCoreApplication::applicationFilePath()},
+            QDir::homePath() + QStringLiteral("/.config/autostart/") + *appId + QStringLiteral(".desktop"));
+    }
+    return std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
+}
+
 // The program on the panel, until Quit or a signal.
 int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
 {
@@ -60,8 +73,8 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
 
     SettingsStore settings;
     PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
-    XdgAutostart loginItems = XdgAutostart::forThisProgram();
-    AppDelegate delegate(monitor, settings, statusBar, loginItems);
+    const std::unique_ptr<LoginItemService> loginItems = loginItemsForThisProgram();
+    AppDelegate delegate(monitor, settings, statusBar, *loginItems);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace corvane {
 
 // Whether the program starts when the user logs in.
@@ -17,9 +20,24 @@ class LoginItemService
 public:
     virtual ~LoginItemService() = default;
     [[nodiscard]] virtual LoginItemStatus status() const = 0;
-    // Each returns whether it succeeded.
+    // Each returns whether it succeeded (for a service that answers later: whether the request went out).
     virtual bool registerItem() = 0;
     virtual bool unregisterItem() = 0;
+
+    // Called when the status changes after a call has returned: a service that asks the user answers later.
+    // One observer; an empty function removes it.
+    void setStatusObserver(std::function<void()> observer) { m_observer = std::move(observer); }
+
+protected:
+    void statusChanged() const
+    {
+        if (m_observer) {
+            m_observer();
+        }
+    }
+
+private:
+    std::function<void()> m_observer;
 };
 
 } // namespace corvane

@@ -114,6 +114,13 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     showStored();
     localize();
     refreshLaunchAtLogin();
+    // A service that asks the user answers later; the toggle shows the answer when it comes.
+    m_loginItems.setStatusObserver([this] { refreshLaunchAtLogin(); });
+}
+
+SettingsView::~SettingsView()
+{
+    m_loginItems.setStatusObserver({});
 }
 
 void SettingsView::showStored()

@@ -25,6 +25,7 @@ class SettingsView : public QWidget
 
 public:
     SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
     static constexpr int kWidth = 380;
 

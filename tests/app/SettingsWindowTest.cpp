@@ -44,6 +44,12 @@ public:
         }
         return !refuse;
     }
+    // An answer that comes after the call, as the Background portal's does.
+    void answer(LoginItemStatus later)
+    {
+        state = later;
+        statusChanged();
+    }
 };
 
 void settle()
@@ -172,6 +178,15 @@ TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
     f.loginItems.state = LoginItemStatus::enabled;
     EXPECT_TRUE(f.open().launchAtLogin()->isChecked());
     EXPECT_EQ(f.loginItems.calls, 3);
+
+    // An answer that comes later shows when it comes, on the form on screen only.
+    QPointer<SettingsView> earlier = f.window.form();
+    f.loginItems.answer(LoginItemStatus::notRegistered);
+    EXPECT_FALSE(earlier->launchAtLogin()->isChecked());
+    SettingsView& current = f.open();
+    EXPECT_TRUE(earlier.isNull());
+    f.loginItems.answer(LoginItemStatus::enabled);
+    EXPECT_TRUE(current.launchAtLogin()->isChecked());
 }
 
 } // namespace

@@ -97,9 +97,14 @@ LoginItemStatus XdgAutostart::status() const
     if (m_executable.isEmpty()) {
         return LoginItemStatus::notFound;
     }
+    return entryStatus(entryPath());
+}
+
+LoginItemStatus XdgAutostart::entryStatus(const QString& path)
+{
     // Read only: a file the user wrote keeps every key.
-    QFile file(entryPath());
-    if (nodeAt(entryPath()) == Node::other || !file.open(QIODevice::ReadOnly)) {
+    QFile file(path);
+    if (nodeAt(path) == Node::other || !file.open(QIODevice::ReadOnly)) {
         return LoginItemStatus::notRegistered;
     }
     bool inEntry = false;

@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] QString entryPath() const;
 
+    // What an autostart entry at `path` says, read only: enabled when it is there and neither hidden nor
+    // disabled, else not registered.
+    static LoginItemStatus entryStatus(const QString& path);
+
     // One argument of an Exec line, quoted by the Desktop Entry rules ("%" doubled; reserved characters
     // inside double quotes, with ", `, $ and \ escaped) and then escaped as a key-file string value.
     static QString execArgument(const QString& argument);
