@@ -155,8 +155,17 @@ void AppDelegate::openSettings()
     trace("openSettings");
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, m_loginItems);
+        m_settingsWindow->setColorScheme(m_colorScheme);
     }
     m_settingsWindow->open(localizedString(QStringLiteral("設定"), interfaceLocale(m_settings)));
+}
+
+void AppDelegate::setColorScheme(ColorScheme scheme)
+{
+    m_colorScheme = scheme;
+    if (m_settingsWindow) {
+        m_settingsWindow->setColorScheme(scheme);
+    }
 }
 
 QString AppDelegate::currentAutosaveName() const

@@ -2,6 +2,7 @@
 
 #include "PanelLabelRenderer.h"
 #include "panel/StatusItem.h"
+#include "platform/linux/ColorSchemePortal.h"
 #include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
 
@@ -41,6 +42,8 @@ public:
     void menuWillOpen();
     void menuDidClose();
     void openSettings();
+    // The desktop's light or dark preference, for the settings window (the popup keeps its own dark look).
+    void setColorScheme(ColorScheme scheme);
 
     [[nodiscard]] QString currentAutosaveName() const;
     void rotateAutosaveName();
@@ -88,6 +91,7 @@ private:
     StatusBar& m_statusBar;
     LoginItemService& m_loginItems;
     std::unique_ptr<SettingsWindow> m_settingsWindow; // from the first opening on
+    ColorScheme m_colorScheme = ColorScheme::noPreference;
     std::unique_ptr<StatusItem> m_statusItem;
     PopupRoot* m_popupRoot = nullptr; // owned by the popup window
     std::unique_ptr<PopupWindow> m_popup;

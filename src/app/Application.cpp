@@ -10,6 +10,7 @@
 #include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
 #include "platform/linux/BackgroundPortal.h"
+#include "platform/linux/ColorSchemePortal.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XdgAutostart.h"
@@ -76,6 +77,8 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     const std::unique_ptr<LoginItemService> loginItems = loginItemsForThisProgram();
     AppDelegate delegate(monitor, settings, statusBar, *loginItems);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
+    ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
+    QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -2,7 +2,9 @@
 
 #include "presentation/SettingsView.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -37,7 +39,34 @@ void SettingsWindow::open(const QString& title)
     // A tray click gives the program no focus of its own: raise and activate the window explicitly.
     raise();
     activateWindow();
-    m_form->setFocus();
+    // The keyboard starts at the first row.
+    m_form->launchAtLogin()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void SettingsWindow::setColorScheme(ColorScheme scheme)
+{
+    m_scheme = scheme;
+    applyColorScheme();
+}
+
+void SettingsWindow::applyColorScheme()
+{
+    // The platform's palette when it already is what the desktop asks for (KDE's colours, say), else ours.
+    const QPalette platform = QApplication::palette();
+    const bool platformDark = platform.color(QPalette::Window).lightness() < 128;
+    const bool dark = m_scheme == ColorScheme::noPreference ? platformDark : m_scheme == ColorScheme::dark;
+    m_applying = true;
+    setPalette(dark == platformDark ? platform : schemePalette(dark));
+    m_applying = false;
+}
+
+void SettingsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new desktop theme: decide again.
+    if (event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
+        applyColorScheme();
+    }
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/ColorSchemePortal.h"
 #include "presentation/SettingsView.h"
 
 #include <QPointer>
@@ -22,14 +23,23 @@ public:
 
     // A fresh form, titled `title`, to the front.
     void open(const QString& title);
+    // The desktop's light or dark preference; with none, the platform's palette as it is.
+    void setColorScheme(ColorScheme scheme);
     [[nodiscard]] SettingsView* form() const { return m_form; }
     [[nodiscard]] int openings() const { return m_openings; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColorScheme();
+
     SettingsStore& m_store;
     LoginItemService& m_loginItems;
     QPointer<SettingsView> m_form;
     int m_openings = 0;
+    ColorScheme m_scheme = ColorScheme::noPreference;
+    bool m_applying = false;
 };
 
 } // namespace corvane

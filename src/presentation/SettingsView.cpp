@@ -4,14 +4,20 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace corvane {
 
@@ -19,7 +25,130 @@ namespace {
 
 const QString kSystemKey = QStringLiteral("システムの言語");
 
-// One button per case, side by side with no gap, checkable and exclusive: a segmented control.
+// One segment of a segmented control: the row of segments draws as one rounded box with dividers, the picked
+// one filled with the highlight colour. Drawn from the palette, so it follows a light or a dark one.
+class SegmentButton final : public QPushButton
+{
+public:
+    enum class Place
+    {
+        first,
+        middle,
+        last,
+    };
+
+    SegmentButton(Place place, QWidget* parent) : QPushButton(parent), m_place(place) {}
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * kPadding, std::max(kMinimumHeight, metrics.height() + 10)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& colours = palette();
+        // Which ends are round, as the row shows it: in a right-to-left row the first segment is on the right.
+        const bool roundLeft = m_place == (isRightToLeft() ? Place::last : Place::first);
+        const bool roundRight = m_place == (isRightToLeft() ? Place::first : Place::last);
+        // The whole box's outline, reaching past the sides that join a neighbour, clipped to this segment.
+        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        box.adjust(roundLeft ? 0 : -2 * kRadius, 0, roundRight ? 0 : 2 * kRadius, 0);
+        QPainterPath shape;
+        shape.addRoundedRect(box, kRadius, kRadius);
+
+        const bool picked = isChecked();
+        QColor fill = picked ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button);
+        if (!picked && underMouse() && isEnabled()) {
+            fill = mixed(fill, colours.color(QPalette::Highlight), 0.15);
+        }
+        if (isDown()) {
+            fill = mixed(fill, colours.color(QPalette::ButtonText), 0.15);
+        }
+        const QColor edge = mixed(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.35);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(shape);
+        // The divider on the side that joins the previous segment.
+        if (!roundLeft) {
+            painter.drawLine(QPointF(0.5, 0.5), QPointF(0.5, height() - 0.5));
+        }
+        if (hasFocus()) {
+            const QColor ring = picked ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Highlight);
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), kRadius - 2, kRadius - 2);
+        }
+        painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                     picked ? QPalette::HighlightedText : QPalette::ButtonText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QPushButton::focusInEvent(event);
+        // Tab stops once per control, and there on the picked segment, as in a group of radio buttons.
+        const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton* picked = group() ? group()->checkedButton() : nullptr;
+        if (byTab && picked && picked != this) {
+            picked->setFocus(event->reason());
+        }
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        QPushButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QPushButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    static constexpr int kPadding = 10;
+    static constexpr int kMinimumHeight = 26;
+    static constexpr qreal kRadius = 5;
+
+    static QColor mixed(const QColor& from, const QColor& to, qreal amount)
+    {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                                from.greenF() + (to.greenF() - from.greenF()) * amount,
+                                from.blueF() + (to.blueF() - from.blueF()) * amount);
+    }
+
+    Place m_place;
+};
+
+// The launch-at-login toggle. It has no text of its own (the row's label says what it is), and most styles draw
+// the keyboard focus around a check box's text: this one draws it around the box.
+class LoginToggle final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCheckBox::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(QRectF(box).adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+    }
+};
+
+// One button per case, side by side with no gap, checkable and exclusive: a segmented control. Tab reaches
+// the row; the arrow keys move the pick inside it.
 QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& values)
 {
     auto* group = new QButtonGroup(parent);
@@ -27,7 +156,10 @@ QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& va
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < values.size(); ++i) {
-        auto* button = new QPushButton(parent);
+        const auto place = i == 0                   ? SegmentButton::Place::first
+                           : i == values.size() - 1 ? SegmentButton::Place::last
+                                                    : SegmentButton::Place::middle;
+        auto* button = new SegmentButton(place, parent);
         button->setCheckable(true);
         button->setProperty("value", values[i]);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -58,6 +190,42 @@ void check(QButtonGroup* group, const QString& value)
 
 } // namespace
 
+QPalette schemePalette(bool dark)
+{
+    if (!dark) {
+        return QApplication::style()->standardPalette();
+    }
+    // Text on every background here has a contrast of at least 7:1, the highlight's of 4.5:1.
+    QPalette colours;
+    const QColor text(0xe8, 0xe8, 0xe8);
+    const QColor dimmed(0x80, 0x80, 0x80);
+    colours.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::WindowText, text);
+    colours.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1c));
+    colours.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+    colours.setColor(QPalette::ToolTipBase, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::ToolTipText, text);
+    colours.setColor(QPalette::PlaceholderText, dimmed);
+    colours.setColor(QPalette::Text, text);
+    colours.setColor(QPalette::Button, QColor(0x42, 0x42, 0x42));
+    colours.setColor(QPalette::ButtonText, text);
+    colours.setColor(QPalette::BrightText, Qt::white);
+    colours.setColor(QPalette::Light, QColor(0x55, 0x55, 0x55));
+    colours.setColor(QPalette::Midlight, QColor(0x46, 0x46, 0x46));
+    colours.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x24));
+    colours.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    colours.setColor(QPalette::Shadow, Qt::black);
+    colours.setColor(QPalette::Highlight, QColor(0x2a, 0x6a, 0xc0));
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    colours.setColor(QPalette::Link, QColor(0x7a, 0xb4, 0xff));
+    colours.setColor(QPalette::LinkVisited, QColor(0xb4, 0x9a, 0xff));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        colours.setColor(QPalette::Disabled, role, dimmed);
+    }
+    colours.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x4a, 0x4a, 0x4a));
+    return colours;
+}
+
 SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent)
     : QWidget(parent), m_loginItems(loginItems),
       m_languageSetting(store, appLanguageKey, systemLanguage, isLanguageSetting, this),
@@ -67,10 +235,12 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
       m_positionSetting(
           store, menuBarPositionKey, rawValue(MenuBarPosition::left),
           [](const QString& raw) { return menuBarPositionFromRaw(raw).has_value(); }, this),
-      m_launchAtLogin(new QCheckBox(this)), m_language(new QComboBox(this))
+      m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this))
 {
     auto* form = new QFormLayout(this);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A language whose words don't fit beside their label puts the control under it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (auto& label : m_labels) {
         label = new QLabel(this);
     }

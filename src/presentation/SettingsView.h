@@ -16,6 +16,10 @@ namespace corvane {
 
 class SettingsStore;
 
+// The form's colours when the desktop asks for a scheme the platform's palette doesn't have: a dark one, or the
+// style's standard light one.
+QPalette schemePalette(bool dark);
+
 // The settings form, 380 px wide and as tall as its four rows: launch at login, the interface language, the
 // label's size and the item's placement. Every control writes its setting at once and follows the store
 // (an edit of the file shows at once); the form itself is in the language picked.

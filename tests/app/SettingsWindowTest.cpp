@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -187,6 +188,86 @@ TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
     EXPECT_TRUE(earlier.isNull());
     f.loginItems.answer(LoginItemStatus::enabled);
     EXPECT_TRUE(current.launchAtLogin()->isChecked());
+}
+
+TEST(SettingsWindow, TheKeyboardWalksTheRowsAndPicksWithArrows)
+{
+    Form f;
+    SettingsView& view = f.open();
+    QApplication::setActiveWindow(&f.window);
+    // It opens at the first row; Tab stops once per row, at the picked segment, and comes round again.
+    EXPECT_EQ(QApplication::focusWidget(), view.launchAtLogin());
+    const auto tab = [](Qt::Key key = Qt::Key_Tab) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tab(), view.language());
+    EXPECT_EQ(tab(), view.sizes()->button(1));
+    EXPECT_EQ(tab(), view.positions()->button(0));
+    EXPECT_EQ(tab(), view.launchAtLogin());
+    EXPECT_EQ(tab(Qt::Key_Backtab), view.positions()->button(0));
+    EXPECT_EQ(tab(Qt::Key_Backtab), view.sizes()->button(1));
+
+    QAbstractButton* medium = view.sizes()->button(1);
+    QTest::keyClick(medium, Qt::Key_Right);
+    EXPECT_EQ(Form::checked(view.sizes()), "large");
+    EXPECT_EQ(f.store.string(menuBarSizeKey), "large");
+    EXPECT_TRUE(view.sizes()->button(2)->hasFocus());
+    QTest::keyClick(view.sizes()->button(2), Qt::Key_Right); // the end: stays
+    EXPECT_EQ(Form::checked(view.sizes()), "large");
+    QTest::keyClick(view.sizes()->button(2), Qt::Key_Left);
+    QTest::keyClick(view.sizes()->button(1), Qt::Key_Left);
+    EXPECT_EQ(f.store.string(menuBarSizeKey), "small");
+    // The placement row is a control of its own.
+    EXPECT_EQ(Form::checked(view.positions()), "left");
+}
+
+TEST(SettingsWindow, FollowsTheDesktopsLightOrDarkPreference)
+{
+    Form f;
+    f.open();
+    const auto windowLightness = [&] { return f.window.palette().color(QPalette::Window).lightness(); };
+    const bool platformDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    ASSERT_FALSE(platformDark) << "the offscreen platform's palette is light";
+    EXPECT_GE(windowLightness(), 128);
+    f.window.setColorScheme(ColorScheme::dark);
+    EXPECT_LT(windowLightness(), 128);
+    // The form and its controls take the window's colours.
+    EXPECT_EQ(f.window.form()->launchAtLogin()->palette().color(QPalette::Window),
+              f.window.palette().color(QPalette::Window));
+    f.window.setColorScheme(ColorScheme::light);
+    EXPECT_GE(windowLightness(), 128);
+    f.window.setColorScheme(ColorScheme::noPreference);
+    EXPECT_EQ(f.window.palette(), QApplication::palette());
+}
+
+// With CORVANE_SCREENSHOTS set to a folder, saves the window in English, Japanese and German on a light and a
+// dark palette, for a person to look at. Whatever else, every row's text fits its control.
+TEST(SettingsWindow, EveryLanguageFitsOnLightAndDark)
+{
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    Form f;
+    f.loginItems.state = LoginItemStatus::enabled;
+    for (const LanguageChoice& choice : languageChoices) {
+        const QString id = QString::fromLatin1(choice.id);
+        f.store.setString(appLanguageKey, id);
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            f.window.setColorScheme(scheme);
+            SettingsView& view = f.open();
+            for (QButtonGroup* group : {view.sizes(), view.positions()}) {
+                for (QAbstractButton* button : group->buttons()) {
+                    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                        << id.toStdString() << ' ' << button->text().toStdString();
+                }
+            }
+            EXPECT_LE(view.width(), SettingsView::kWidth);
+            if (!folder.isEmpty() && (id == "en" || id == "ja" || id == "de")) {
+                const QString name = QStringLiteral("%1/settings-%2-%3.png")
+                                         .arg(folder, id, scheme == ColorScheme::dark ? "dark" : "light");
+                EXPECT_TRUE(f.window.grab().save(name)) << name.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -37,8 +37,8 @@ open_from_popup() {
 open_from_popup
 log "the settings window is open"
 
-# Down the rows with Tab (launch at login, language, then the size's first segment), across with the arrows.
-xdotool key --window "$SETTINGS" Tab Tab Tab Right Right space
+# Down the rows with Tab (launch at login, language, then the size row at its picked segment, Medium), across to Large with an arrow.
+xdotool key --window "$SETTINGS" Tab Tab Right
 wait_for 5 grep -q '^menuBarSize=large$' "$CONF" || fail "the size picked was not stored: $(cat "$CONF")"
 wait_for 5 bash -c "$(declare -f item_property label_height); SERVICE=$SERVICE; [[ \$(label_height) == 21 ]]" \
     || fail "the label did not follow the new size: $(label_height)"

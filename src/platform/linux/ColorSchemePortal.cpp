@@ -22,6 +22,8 @@ ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QOb
     if (!m_bus.isConnected()) {
         return;
     }
+    // QtDBus finds the slot's argument types by name, which works only for types already registered.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(kPortal, kPortalPath, kSettings, QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     // Asked without waiting: the program starts at once, and the answer comes a moment later.
