@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QUuid>
+#include <utility>
 
 namespace corvane {
 
@@ -157,7 +158,9 @@ void AppDelegate::openSettings()
         m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, m_loginItems);
         m_settingsWindow->setColorScheme(m_colorScheme);
     }
-    m_settingsWindow->open(localizedString(QStringLiteral("設定"), interfaceLocale(m_settings)));
+    // A token is good for one activation.
+    m_settingsWindow->open(localizedString(QStringLiteral("設定"), interfaceLocale(m_settings)),
+                           std::exchange(m_activationToken, QString()));
 }
 
 void AppDelegate::setColorScheme(ColorScheme scheme)
@@ -204,6 +207,9 @@ void AppDelegate::createStatusItem()
             emit quitRequested();
         }
     });
+    // Kept for the next window to come to the front: the settings window, opened from that click's popup or menu.
+    connect(m_statusItem.get(), &StatusItem::activationTokenProvided, this,
+            [this](const QString& token) { m_activationToken = token; });
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
         if (!m_popup) {
             return;

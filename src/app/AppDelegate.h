@@ -92,6 +92,7 @@ private:
     LoginItemService& m_loginItems;
     std::unique_ptr<SettingsWindow> m_settingsWindow; // from the first opening on
     ColorScheme m_colorScheme = ColorScheme::noPreference;
+    QString m_activationToken; // the panel's latest, until a window uses it
     std::unique_ptr<StatusItem> m_statusItem;
     PopupRoot* m_popupRoot = nullptr; // owned by the popup window
     std::unique_ptr<PopupWindow> m_popup;

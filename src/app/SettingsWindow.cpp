@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "WindowActivation.h"
 #include "presentation/SettingsView.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ SettingsWindow::SettingsWindow(SettingsStore& store, LoginItemService& loginItem
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
 }
 
-void SettingsWindow::open(const QString& title)
+void SettingsWindow::open(const QString& title, const QString& activationToken)
 {
     // (Never called from inside the form: the popup and the panel's menu open the window.)
     delete m_form;
@@ -36,9 +37,8 @@ void SettingsWindow::open(const QString& title)
         }
     }
     show();
-    // A tray click gives the program no focus of its own: raise and activate the window explicitly.
-    raise();
-    activateWindow();
+    // A click on the panel gives the program no focus of its own.
+    bringToFront(this, activationToken);
     // The keyboard starts at the first row.
     m_form->launchAtLogin()->setFocus(Qt::ActiveWindowFocusReason);
 }

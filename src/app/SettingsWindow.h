@@ -21,8 +21,8 @@ class SettingsWindow : public QWidget
 public:
     SettingsWindow(SettingsStore& store, LoginItemService& loginItems);
 
-    // A fresh form, titled `title`, to the front.
-    void open(const QString& title);
+    // A fresh form, titled `title`, to the front (with the panel's `activationToken` on Wayland, if any).
+    void open(const QString& title, const QString& activationToken = {});
     // The desktop's light or dark preference; with none, the platform's palette as it is.
     void setColorScheme(ColorScheme scheme);
     [[nodiscard]] SettingsView* form() const { return m_form; }

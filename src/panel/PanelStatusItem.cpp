@@ -98,6 +98,11 @@ void SniAdaptor::SecondaryActivate(int x, int y)
 
 void SniAdaptor::Scroll(int, const QString&) {}
 
+void SniAdaptor::ProvideXdgActivationToken(const QString& token)
+{
+    emit m_item->activationTokenProvided(token);
+}
+
 PopupAdaptor::PopupAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_item(item) {}
 
 QStringList PopupAdaptor::entryTitles() const

@@ -78,6 +78,8 @@ public slots:
     void ContextMenu(int x, int y);
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString& orientation);
+    // KDE Plasma's hosts call this before Activate on Wayland.
+    void ProvideXdgActivationToken(const QString& token);
 
 signals:
     void NewIcon();

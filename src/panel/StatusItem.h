@@ -56,6 +56,9 @@ signals:
     void hostRenderingChanged();
     // Entry `index` of the titles given to setEntryTitles was chosen from a menu the panel shows.
     void entryTriggered(int index);
+    // The panel handed over a token for bringing a window to the front (xdg-activation, on Wayland), just
+    // before the click it belongs to.
+    void activationTokenProvided(const QString& token);
 };
 
 // Creates status items; "removing" one is destroying it.

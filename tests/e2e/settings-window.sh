@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end on xfce4-panel: Settings… in the popup, clicked with the pointer, opens the settings window; a label
 # size picked with the keyboard is stored at once and the panel's label image follows; Esc hides the window and
-# the next opening brings the same window back.
+# the next opening brings the same window back. Under xfwm4, which prevents focus stealing, Settings… from the
+# panel's menu brings the window to the front with the focus while another application has it.
 #
 #   tests/e2e/settings-window.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
@@ -10,6 +11,11 @@ begin_session "$0" "$@"
 start_x
 write_panel_layout
 start_panel
+# Focus-stealing prevention is off in xfwm4 by default; users who turn it on are the ones this test is for.
+xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true
+xfwm4 --compositor=off >"$WORK/xfwm4.log" 2>&1 &
+wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "xfwm4 did not start"
+
 CONF="$XDG_CONFIG_HOME/corvane/corvane.conf"
 mkdir -p "$XDG_CONFIG_HOME/corvane"
 # The wide label image, whose height shows the label size.
@@ -34,6 +40,36 @@ open_from_popup() {
     wait_for 5 xdotool search --onlyvisible --name '^Settings$' || fail "Settings… opened no window titled Settings"
     SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
 }
+# Esc, to the window with the focus, hides it. A window just shown can still be settling its focus with the
+# window manager, which swallows a key sent at once: up to three tries, a second apart.
+press_escape() {
+    for _ in 1 2 3; do
+        xdotool key --window "$SETTINGS" Escape 2>/dev/null || true # the window is gone before the key is released
+        if wait_for 1 bash -c "! xdotool search --onlyvisible --name '^Settings\$'"; then return 0; fi
+    done
+    fail "Esc did not hide the window"
+}
+
+# First, the window's first opening while another application has the focus: Settings… from the panel's menu
+# (a D-Bus call, no X event of ours) must still bring it to the front with the keyboard focus.
+xlogo >/dev/null 2>&1 &
+wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
+OTHER=$(xdotool search --onlyvisible --class xlogo | head -1)
+xdotool windowactivate --sync "$OTHER" 2>/dev/null || true
+wait_for 5 bash -c "[[ \$(xdotool getactivewindow) == $OTHER ]]" || fail "xlogo never had the focus"
+# As if the user had just typed into it (a GTK or Qt program stamps every key press so): later than any X event
+# the program has seen, so xfwm4 refuses a request stamped with the program's own time.
+xprop -id "$OTHER" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME 2000000000
+gdbus call --session --dest "$SERVICE" --object-path /MenuBar --method com.canonical.dbusmenu.Event \
+    3 clicked '<int32 0>' 0 >/dev/null
+wait_for 5 xdotool search --onlyvisible --name '^Settings$' || fail "the menu's Settings… opened no window"
+SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
+wait_for 5 bash -c "[[ \$(xdotool getactivewindow) == $SETTINGS ]]" \
+    || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
+log "from the panel's menu, with xlogo focused: the window comes to the front with the focus"
+press_escape
+kill %xlogo 2>/dev/null || true
+
 open_from_popup
 log "the settings window is open"
 
@@ -47,12 +83,12 @@ log "large picked with the keyboard: stored, and the label is 21 px tall"
 # Esc hides it; Settings… brings the same window back, where it was.
 eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
 BEFORE="$X,$Y"
-xdotool key --window "$SETTINGS" Escape 2>/dev/null || true # the window is gone before the key is released
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Settings\$'" || fail "Esc did not hide the window"
+press_escape
 open_from_popup
 COUNT=$(xdotool search --onlyvisible --name '^Settings$' | wc -l)
 ((COUNT == 1)) || fail "$COUNT windows titled Settings"
 eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
 [[ "$X,$Y" == "$BEFORE" ]] || fail "the window moved from $BEFORE to $X,$Y"
 log "Esc hides it; the next opening shows the same window in the same place"
+
 echo "PASS"

@@ -276,6 +276,14 @@ TEST(PanelStatusItem, ImagesTooltipsAndClicksOverTheBus)
     EXPECT_EQ(clicks[0], QPoint(12, 34));
     EXPECT_EQ(clicks[1], QPoint(99999, -99999)) << "placement keeps the popup on screen, not the item";
     EXPECT_EQ(clicks[2], std::nullopt);
+
+    // KDE Plasma on Wayland hands over an activation token before the click it belongs to.
+    QStringList tokens;
+    QObject::connect(item.get(), &StatusItem::activationTokenProvided, [&](const QString& t) { tokens << t; });
+    EXPECT_EQ(host.callItem("ProvideXdgActivationToken", {QStringLiteral("kwin-42")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return !tokens.isEmpty(); }));
+    EXPECT_EQ(tokens, QStringList{"kwin-42"});
 }
 
 TEST(PanelStatusItem, TextAndMeterOverTheBus)
