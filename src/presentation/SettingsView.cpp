@@ -256,6 +256,9 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     auto* positionRow = new QHBoxLayout;
     m_positions = segmented(this, positionRow, rawValues(allMenuBarPositions));
 
+    // Screen readers name a control by the label whose buddy it is.
+    m_labels[0]->setBuddy(m_launchAtLogin);
+    m_labels[1]->setBuddy(m_language);
     form->addRow(m_labels[0], m_launchAtLogin);
     form->addRow(m_labels[1], m_language);
     form->addRow(m_labels[2], sizeRow);

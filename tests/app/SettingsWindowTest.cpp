@@ -7,6 +7,7 @@
 #include "support/TempTree.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -261,6 +262,30 @@ TEST(SettingsWindow, EveryLanguageFitsOnLightAndDark)
                 }
             }
             EXPECT_LE(view.width(), SettingsView::kWidth);
+            // What a screen reader says for each control: its row's label (and a segment's own word), with
+            // its role and state.
+            const QStringList rows = Form::rowLabels(view);
+            const auto spoken = [](QWidget* control) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+                return accessible ? accessible->text(QAccessible::Name) : QString();
+            };
+            EXPECT_EQ(spoken(view.launchAtLogin()), rows.value(0)) << id.toStdString();
+            // A drop-down says its current entry, and is labelled by its row's label.
+            EXPECT_EQ(spoken(view.language()), view.language()->currentText());
+            QStringList labelledBy;
+            for (const auto& [other, relation] :
+                 QAccessible::queryAccessibleInterface(view.language())->relations(QAccessible::Label)) {
+                labelledBy << other->text(QAccessible::Name);
+            }
+            EXPECT_EQ(labelledBy, QStringList{rows.value(1)}) << id.toStdString();
+            for (QAbstractButton* button : view.sizes()->buttons() + view.positions()->buttons()) {
+                const QString name = spoken(button);
+                EXPECT_TRUE(name.endsWith(button->text()) && name.size() > button->text().size())
+                    << id.toStdString() << ' ' << name.toStdString();
+            }
+            QAccessibleInterface* picked = QAccessible::queryAccessibleInterface(view.sizes()->checkedButton());
+            EXPECT_TRUE(picked->state().checkable && picked->state().checked);
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(view.launchAtLogin())->state().checked);
             if (!folder.isEmpty() && (id == "en" || id == "ja" || id == "de")) {
                 const QString name = QStringLiteral("%1/settings-%2-%3.png")
                                          .arg(folder, id, scheme == ColorScheme::dark ? "dark" : "light");
