@@ -5,6 +5,8 @@
 # panel's menu brings the window to the front with the focus while another application has it.
 #
 #   tests/e2e/settings-window.sh path/to/corvane
+#
+#   E2E_SCREENSHOTS  a folder for settings-xfwm4.png, the window as the window manager shows it
 source "$(dirname "$0")/desktop.sh"
 begin_session "$0" "$@"
 
@@ -79,6 +81,12 @@ wait_for 5 grep -q '^menuBarSize=large$' "$CONF" || fail "the size picked was no
 wait_for 5 bash -c "$(declare -f item_property label_height); SERVICE=$SERVICE; [[ \$(label_height) == 21 ]]" \
     || fail "the label did not follow the new size: $(label_height)"
 log "large picked with the keyboard: stored, and the label is 21 px tall"
+if [[ -n ${E2E_SCREENSHOTS:-} ]]; then
+    mkdir -p "$E2E_SCREENSHOTS"
+    eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
+    # With xfwm4's frame and title bar around it.
+    import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 70))+$((X - 20))+$((Y - 50))" +repage "$E2E_SCREENSHOTS/settings-xfwm4.png"
+fi
 
 # Esc hides it; Settings… brings the same window back, where it was.
 eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
