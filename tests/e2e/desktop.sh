@@ -92,3 +92,26 @@ wait_until() {
         sleep 0.1
     done
 }
+
+# Starts xlogo and gives it the focus, stamped as if the user had just typed into it (GTK and Qt programs stamp
+# every key press so): later than any X event the program has seen, so a window manager that prevents focus
+# stealing refuses a request stamped with the program's own time. Sets OTHER.
+focus_another_program() {
+    xlogo >/dev/null 2>&1 &
+    wait_until 10 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
+    OTHER=$(xdotool search --onlyvisible --class xlogo | head -1)
+    xdotool windowactivate --sync "$OTHER" 2>/dev/null || true
+    wait_until 5 bash -c "[[ \$(xdotool getactivewindow) == $OTHER ]]" || fail "xlogo never had the focus"
+    xprop -id "$OTHER" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME 2000000000
+}
+
+# Settings… chosen from the item's menu (a D-Bus call, no X event of the program's) must bring the settings window
+# to the front with the focus. $1: the item's service. Sets SETTINGS.
+settings_from_menu_takes_focus() {
+    gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.Event \
+        3 clicked '<int32 0>' 0 >/dev/null
+    wait_until 10 xdotool search --onlyvisible --name '^Settings$' || fail "the menu's Settings… opened no window"
+    SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
+    wait_until 5 bash -c "[[ \$(xdotool getactivewindow) == $SETTINGS ]]" \
+        || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
+}

@@ -92,18 +92,8 @@ log "XAyatanaLabel: $LABEL"
 # Mutter prevents focus stealing: Settings… from the item's menu (a D-Bus call, no X event of ours) must still bring
 # the settings window to the front with the focus while another application has it.
 xdotool key Escape 2>/dev/null || true # the popup closes
-xlogo >/dev/null 2>&1 &
-wait_until 10 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
-OTHER=$(xdotool search --onlyvisible --class xlogo | head -1)
-xdotool windowactivate --sync "$OTHER" 2>/dev/null || true
-wait_until 5 bash -c "[[ \$(xdotool getactivewindow) == $OTHER ]]" || fail "xlogo never had the focus"
-xprop -id "$OTHER" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME 2000000000 # as if just typed into
-gdbus call --session --dest "$SERVICE" --object-path /MenuBar --method com.canonical.dbusmenu.Event \
-    3 clicked '<int32 0>' 0 >/dev/null
-wait_until 10 xdotool search --onlyvisible --name '^Settings$' || fail "the menu's Settings… opened no window"
-SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
-wait_until 5 bash -c "[[ \$(xdotool getactivewindow) == $SETTINGS ]]" \
-    || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
+focus_another_program
+settings_from_menu_takes_focus "$SERVICE"
 log "Settings… from the item's menu, with xlogo focused: the window comes to the front with the focus"
 
 log "done in $((SECONDS - START)) s"

@@ -54,28 +54,17 @@ press_escape() {
 
 # First, the window's first opening while another application has the focus: Settings… from the panel's menu
 # (a D-Bus call, no X event of ours) must still bring it to the front with the keyboard focus.
-xlogo >/dev/null 2>&1 &
-wait_for 5 xdotool search --onlyvisible --class xlogo || fail "xlogo did not start"
-OTHER=$(xdotool search --onlyvisible --class xlogo | head -1)
-xdotool windowactivate --sync "$OTHER" 2>/dev/null || true
-wait_for 5 bash -c "[[ \$(xdotool getactivewindow) == $OTHER ]]" || fail "xlogo never had the focus"
-# As if the user had just typed into it (a GTK or Qt program stamps every key press so): later than any X event
-# the program has seen, so xfwm4 refuses a request stamped with the program's own time.
-xprop -id "$OTHER" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME 2000000000
-gdbus call --session --dest "$SERVICE" --object-path /MenuBar --method com.canonical.dbusmenu.Event \
-    3 clicked '<int32 0>' 0 >/dev/null
-wait_for 5 xdotool search --onlyvisible --name '^Settings$' || fail "the menu's Settings… opened no window"
-SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
-wait_for 5 bash -c "[[ \$(xdotool getactivewindow) == $SETTINGS ]]" \
-    || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
+focus_another_program
+settings_from_menu_takes_focus "$SERVICE"
 log "from the panel's menu, with xlogo focused: the window comes to the front with the focus"
 press_escape
-kill %xlogo 2>/dev/null || true
+kill %xlogo 2>/dev/null || true # (started by focus_another_program)
 
 open_from_popup
 log "the settings window is open"
 
-# Down the rows with Tab (launch at login, language, then the size row at its picked segment, Medium), across to Large with an arrow.
+# Down the rows with Tab (launch at login, language, then the size row at its picked segment, Medium), across
+# to Large with an arrow.
 xdotool key --window "$SETTINGS" Tab Tab Right
 wait_for 5 grep -q '^menuBarSize=large$' "$CONF" || fail "the size picked was not stored: $(cat "$CONF")"
 wait_for 5 bash -c "$(declare -f item_property label_height); SERVICE=$SERVICE; [[ \$(label_height) == 21 ]]" \
