@@ -11,11 +11,12 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QUuid>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace corvane {
@@ -33,8 +34,9 @@ constexpr qint64 kReopenGuardMs = 300;
 } // namespace
 
 AppDelegate::AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar,
-                         LoginItemService& loginItems, QObject* parent)
-    : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar), m_loginItems(loginItems)
+                         LoginItemService& loginItems, Placement placement, QObject* parent)
+    : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar), m_loginItems(loginItems),
+      m_placement(std::move(placement))
 {}
 
 AppDelegate::~AppDelegate() = default;
@@ -190,7 +192,7 @@ void AppDelegate::createStatusItem()
     trace("createStatusItem");
     const MenuBarPosition position = storedMenuBarPosition(m_settings);
     m_placedPosition = position;
-    m_lastPlacement = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    m_lastPlacement = m_placement.clock.wallNow();
     if (position != MenuBarPosition::custom) {
         rotateAutosaveName();
         m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
@@ -225,6 +227,129 @@ void AppDelegate::createStatusItem()
     });
     updateMenuTitles();
     refreshStatusImage();
+}
+
+void AppDelegate::after(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    // Timers whose task has run go now; one whose task is running (it may be what calls this) stays.
+    std::erase_if(m_tasks, [](const std::unique_ptr<Task>& waiting) { return waiting->done; });
+    auto waiting = std::make_unique<Task>();
+    waiting->timer = m_placement.makeTimer();
+    Task* raw = waiting.get();
+    m_tasks.push_back(std::move(waiting));
+    raw->timer->start(delay, [raw, task = std::move(task)] {
+        task();
+        raw->done = true;
+    });
+}
+
+void AppDelegate::recreateStatusItem()
+{
+    trace("recreateStatusItem");
+    if (!m_statusItem) {
+        return;
+    }
+    // Off the panel now, back under a fresh name a moment later: the panel puts a new item at its end.
+    m_statusItem.reset();
+    m_lastPlacement = m_placement.clock.wallNow();
+    after(kRecreateDelay, [this] {
+        if (!m_statusItem) {
+            createStatusItem();
+        }
+    });
+}
+
+void AppDelegate::repositionIfNeeded()
+{
+    trace("repositionIfNeeded");
+    if (!m_needsReposition || !m_statusItem || m_monitor.isPopupVisible()) {
+        return; // nothing asked; a re-creation under way; or served when the popup closes
+    }
+    const double remaining = kPlacementInterval - (m_placement.clock.wallNow() - m_lastPlacement);
+    if (remaining <= 0) {
+        m_needsReposition = false;
+        recreateStatusItem();
+        return;
+    }
+    const auto wait = std::chrono::milliseconds(static_cast<qint64>(std::ceil(remaining * 1000.0)));
+    after(wait, [this] { repositionIfNeeded(); });
+}
+
+void AppDelegate::requestReposition(std::chrono::milliseconds delay)
+{
+    after(delay, [this] {
+        if (m_placedPosition == MenuBarPosition::left) {
+            m_needsReposition = true;
+            repositionIfNeeded();
+        }
+    });
+}
+
+void AppDelegate::checkPlacementSetting()
+{
+    trace("checkPlacementSetting");
+    const MenuBarPosition position = storedMenuBarPosition(m_settings);
+    if (m_placedPosition != position) {
+        // To custom: the item stays where it is, and a place the user gives it stays too.
+        m_placedPosition = position;
+        m_needsReposition = false;
+        if (position == MenuBarPosition::left) {
+            recreateStatusItem();
+        }
+        return;
+    }
+    if (position == MenuBarPosition::custom) {
+        return;
+    }
+    // A place stored for the item other than the left end: it was moved.
+    const std::optional<qint64> stored = m_settings.integer(kPreferredPositionKey + currentAutosaveName());
+    if (stored && *stored != kLeftEndPosition) {
+        m_needsReposition = true;
+        repositionIfNeeded();
+    }
+}
+
+void AppDelegate::installPlacementObservers()
+{
+    trace("installPlacementObservers");
+    PlacementTriggers& triggers = m_placement.triggers;
+    connect(&triggers, &PlacementTriggers::otherItemRegistered, this, [this] { requestReposition(kAfterOtherItem); });
+    connect(&triggers, &PlacementTriggers::woke, this, [this] { requestReposition(kAfterWaking); });
+    connect(&triggers, &PlacementTriggers::screensChanged, this, [this] { requestReposition(kAfterScreenChange); });
+    connect(&triggers, &PlacementTriggers::leftButtonReleased, this, &AppDelegate::handleMouseUp);
+}
+
+void AppDelegate::handleMouseUp(QPoint at, bool superHeld)
+{
+    // Any Super-held click or drag that ends in a panel: the user may have moved an item there.
+    if (superHeld && isInMenuBarBand(at)) {
+        requestReposition(kAfterSuperRelease);
+    }
+}
+
+bool AppDelegate::isInMenuBarBand(QPoint at) const
+{
+    QList<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    }
+    const int thickness = std::max(kPanelThickness, m_statusItem ? m_statusItem->hostIconSize().value_or(0) : 0);
+    return isInPanelBand(at, screens, thickness);
+}
+
+bool isInPanelBand(QPoint at, const QList<ScreenArea>& screens, int thickness)
+{
+    for (const ScreenArea& screen : screens) {
+        const QRect& frame = screen.geometry;
+        const int gap = screen.available.top() - frame.top();
+        const int band = gap <= thickness ? thickness : gap;
+        // The frame's far edges are x + width and y + band, as the bounds are inclusive.
+        if (frame.left() <= at.x() && at.x() <= frame.left() + frame.width() && frame.top() <= at.y() &&
+            at.y() <= frame.top() + band) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QPoint AppDelegate::logicalFromNative(QPoint native)

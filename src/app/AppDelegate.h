@@ -1,6 +1,9 @@
 #pragma once
 
 #include "PanelLabelRenderer.h"
+#include "PlacementTriggers.h"
+#include "model/Clock.h"
+#include "model/SingleShotTimer.h"
 #include "panel/StatusItem.h"
 #include "platform/linux/ColorSchemePortal.h"
 #include "presentation/StatusImage.h"
@@ -12,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -29,8 +33,20 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
+    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
+
+    // What keeping the item at its end of the panel needs: the clock (the spacing of placements is measured on
+    // its wall time), timers for the delays (monotonic), and the desktop's triggers. All must outlive the
+    // delegate.
+    struct Placement
+    {
+        const Clock& clock;
+        TimerFactory makeTimer;
+        PlacementTriggers& triggers;
+    };
+
     AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar, LoginItemService& loginItems,
-                QObject* parent = nullptr);
+                Placement placement, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Builds the popup and the panel item and starts listening to settings changes, in that order.
@@ -49,10 +65,26 @@ public:
     void rotateAutosaveName();
     void createStatusItem();
 
-    // Placement upkeep is a later step; these keep their places in the flow.
-    void installPlacementObservers() { trace("installPlacementObservers"); }
-    void checkPlacementSetting() { trace("checkPlacementSetting"); }
-    void repositionIfNeeded() { trace("repositionIfNeeded"); }
+    // Keeping the item at the left end (menuBarPosition "left"): whatever may have pushed it away leads to its
+    // re-creation, at least kPlacementInterval after the last placement and never while the popup is open.
+    static constexpr double kPlacementInterval = 3.0; // seconds, on the wall clock
+    static constexpr std::chrono::milliseconds kRecreateDelay{100};
+    static constexpr std::chrono::milliseconds kAfterOtherItem{1000};
+    static constexpr std::chrono::milliseconds kAfterWaking{2000};
+    static constexpr std::chrono::milliseconds kAfterScreenChange{1000};
+    static constexpr std::chrono::milliseconds kAfterSuperRelease{500};
+    // The least height of a screen's panel band, for panels that reserve no room of their own.
+    static constexpr int kPanelThickness = 24;
+
+    void recreateStatusItem();
+    void repositionIfNeeded();
+    void requestReposition(std::chrono::milliseconds delay);
+    void checkPlacementSetting();
+    void installPlacementObservers();
+    void handleMouseUp(QPoint at, bool superHeld);
+    // Whether a point (global, device-independent pixels) lies in the panel band of one of Qt's screens.
+    [[nodiscard]] bool isInMenuBarBand(QPoint at) const;
+    [[nodiscard]] bool needsReposition() const { return m_needsReposition; }
 
     [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
@@ -97,8 +129,18 @@ private:
     PopupRoot* m_popupRoot = nullptr; // owned by the popup window
     std::unique_ptr<PopupWindow> m_popup;
     qint64 m_imageGeneration = 0;
+    // Runs `task` after `delay` on the main thread; several may wait at once. Gone with the delegate.
+    void after(std::chrono::milliseconds delay, std::function<void()> task);
+
+    Placement m_placement;
+    struct Task
+    {
+        std::unique_ptr<SingleShotTimer> timer;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Task>> m_tasks;
     std::optional<MenuBarPosition> m_placedPosition;
-    double m_lastPlacement = 0;
+    double m_lastPlacement = -1e18; // the distant past
     bool m_needsReposition = false;
     QElapsedTimer m_popupClosed;
     PanelLabelRenderer m_labels;

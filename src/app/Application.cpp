@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "AppDelegate.h"
+#include "DesktopPlacementTriggers.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -75,7 +76,11 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     SettingsStore settings;
     PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
     const std::unique_ptr<LoginItemService> loginItems = loginItemsForThisProgram();
-    AppDelegate delegate(monitor, settings, statusBar, *loginItems);
+    DesktopPlacementTriggers triggers(
+        QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid()));
+    AppDelegate delegate(monitor, settings, statusBar, *loginItems,
+                         {clock, [] { return std::make_unique<platform::CoarseTimer>(); }, triggers});
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);

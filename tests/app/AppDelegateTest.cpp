@@ -3,6 +3,7 @@
 #include "app/PopupWindow.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/SettingsStore.h"
+#include "support/ManualTimers.h"
 #include "support/MonitorHarness.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -79,6 +81,8 @@ struct Running
     test::MonitorHarness h;
     FakeStatusBar bar;
     XdgAutostart loginItems{QString::fromStdString(tree.root().string()), QStringLiteral("/usr/bin/corvane")};
+    test::ManualTimers timers{h.clock};
+    PlacementTriggers triggers;
     std::unique_ptr<AppDelegate> delegate;
     std::vector<std::string> steps;
 
@@ -88,7 +92,9 @@ struct Running
         h.sources.cpu = CPUTicks{0, 0};
         h.sources.cores = std::vector<CPUTicks>(2, CPUTicks{0, 0});
         h.cycle();
-        delegate = std::make_unique<AppDelegate>(h.monitor, settings, bar, loginItems);
+        delegate =
+            std::make_unique<AppDelegate>(h.monitor, settings, bar, loginItems,
+                                          AppDelegate::Placement{h.clock, [this] { return timers.make(); }, triggers});
         delegate->setTrace([this](const char* step) { steps.emplace_back(step); });
         delegate->applicationDidFinishLaunching();
     }
@@ -318,6 +324,219 @@ TEST(AppDelegate, PopupVisibleExactlyWhileShown)
     emit r.delegate->popup()->quitRow()->triggered();
     EXPECT_TRUE(quit);
     EXPECT_FALSE(r.delegate->popup()->isVisible());
+}
+
+// Placement upkeep. Time moves only by hand: `after(s)` advances the clock (wall and monotonic together) and
+// runs every delegate timer that comes due, in order.
+struct Placing : Running
+{
+    Placing()
+    {
+        launch();
+        settle();
+    }
+    void after(double seconds)
+    {
+        timers.advanceBy(seconds);
+        settle();
+    }
+    // The times (seconds since launch) at which items were created, the first at 0.
+    std::vector<double> creations;
+    double start = 0;
+    void trackCreations()
+    {
+        start = h.clock.wallNow();
+        bar.preferredNow = [this] {
+            creations.push_back(std::round((h.clock.wallNow() - start) * 1000) / 1000);
+            return std::nullopt;
+        };
+    }
+    void release(QPoint at, bool super) { emit triggers.leftButtonReleased(at, super); }
+    // Inside the band of the offscreen platform's screen, at its top.
+    static constexpr QPoint inBand{300, 5};
+};
+
+TEST(AppDelegatePlacement, ATriggerSoonAfterThePlacementWaitsUntilThreeSecondsHavePassed)
+{
+    struct Case
+    {
+        const char* trigger;
+        std::function<void(Placing&)> fire;
+    };
+    const Case cases[] = {
+        {"another item, 1 s", [](Placing& p) { emit p.triggers.otherItemRegistered(); }},
+        {"a Super release in the band, 0.5 s", [](Placing& p) { p.release(Placing::inBand, true); }},
+    };
+    for (const Case& c : cases) {
+        Placing p;
+        p.trackCreations();
+        c.fire(p);
+        p.after(2.95);
+        EXPECT_EQ(p.bar.created, 1) << c.trigger << ": not before 3 s";
+        p.after(0.2);
+        EXPECT_EQ(p.bar.created, 2) << c.trigger;
+        EXPECT_EQ(p.creations, std::vector<double>{3.1}) << c.trigger << ": removed at 3 s, back 0.1 s later";
+        EXPECT_FALSE(p.delegate->needsReposition());
+        p.after(10);
+        EXPECT_EQ(p.bar.created, 2) << c.trigger << ": once";
+    }
+}
+
+TEST(AppDelegatePlacement, EachTriggerAfterItsOwnDelay)
+{
+    struct Case
+    {
+        const char* trigger;
+        std::function<void(Placing&)> fire;
+        double delay;
+    };
+    const Case cases[] = {
+        {"another item", [](Placing& p) { emit p.triggers.otherItemRegistered(); }, 1.0},
+        {"waking", [](Placing& p) { emit p.triggers.woke(); }, 2.0},
+        {"screens", [](Placing& p) { emit p.triggers.screensChanged(); }, 1.0},
+        {"Super release", [](Placing& p) { p.release(Placing::inBand, true); }, 0.5},
+    };
+    for (const Case& c : cases) {
+        Placing p;
+        p.after(10); // long after the first placement
+        p.trackCreations();
+        c.fire(p);
+        p.after(c.delay + 0.2);
+        EXPECT_EQ(p.creations, std::vector<double>{c.delay + 0.1}) << c.trigger;
+    }
+}
+
+TEST(AppDelegatePlacement, TwoTriggersCloseTogetherGiveTwoRecreationsThreeSecondsApart)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    emit p.triggers.woke();           // serves at 2 s
+    emit p.triggers.screensChanged(); // serves at 1 s
+    p.after(20);
+    ASSERT_EQ(p.creations.size(), 2u);
+    EXPECT_DOUBLE_EQ(p.creations[0], 1.1);
+    EXPECT_GE(p.creations[1] - p.creations[0], 3.0);
+}
+
+TEST(AppDelegatePlacement, ABurstOfItemsGivesOneRecreationThenAtMostOneMore)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    for (int i = 0; i < 50; ++i) {
+        emit p.triggers.otherItemRegistered();
+        p.after(0.02);
+    }
+    p.after(60);
+    ASSERT_GE(p.creations.size(), 1u);
+    ASSERT_LE(p.creations.size(), 2u) << "never a loop";
+    EXPECT_NEAR(p.creations[0], 1.1, 1e-9);
+    if (p.creations.size() == 2) {
+        EXPECT_GE(p.creations[1] - p.creations[0], 3.0);
+    }
+}
+
+TEST(AppDelegatePlacement, NothingWhileThePopupIsOpenThenServedOnClose)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    p.item().click();
+    ASSERT_TRUE(p.h.monitor.isPopupVisible());
+    emit p.triggers.otherItemRegistered();
+    emit p.triggers.woke();
+    p.after(30);
+    EXPECT_TRUE(p.creations.empty()) << "never while the popup is open";
+    EXPECT_TRUE(p.delegate->needsReposition());
+    p.item().click(); // closes it
+    settle();
+    p.after(0.2);
+    EXPECT_EQ(p.creations, std::vector<double>{30.1});
+}
+
+TEST(AppDelegatePlacement, TheCustomModeLeavesTheItemWhereTheUserPutIt)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    // left → custom: the item stays.
+    p.settings.setString(menuBarPositionKey, "custom");
+    p.after(1);
+    EXPECT_EQ(p.delegate->placedPosition(), MenuBarPosition::custom);
+    EXPECT_TRUE(p.creations.empty());
+    // Triggers, Super-drags and moves change nothing.
+    emit p.triggers.otherItemRegistered();
+    emit p.triggers.woke();
+    emit p.triggers.screensChanged();
+    p.release(Placing::inBand, true);
+    p.after(20);
+    EXPECT_TRUE(p.creations.empty());
+    // custom → left: re-created at once, without the 3 s spacing, even right after a placement.
+    p.delegate->recreateStatusItem(); // (a placement just now)
+    p.after(0.2);
+    p.creations.clear();
+    p.settings.setString(menuBarPositionKey, "left");
+    settle();
+    p.after(0.15);
+    ASSERT_EQ(p.creations.size(), 1u);
+    EXPECT_NEAR(p.creations[0], 21.3, 1e-9) << "0.2 s after the last placement, not 3 s";
+}
+
+TEST(AppDelegatePlacement, OnlySuperReleasesInAPanelBandCount)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    p.release(Placing::inBand, false); // no Super
+    p.release({300, 400}, true);       // Super, mid-screen
+    p.release({-50, 5}, true);         // Super, off every screen
+    p.after(5);
+    EXPECT_TRUE(p.creations.empty());
+}
+
+TEST(AppDelegatePlacement, AnotherStoredPlaceInTheLeftModeMeansTheItemWasMoved)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    p.settings.setInteger("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), 10000);
+    p.after(1);
+    EXPECT_TRUE(p.creations.empty()) << "the left end itself";
+    p.settings.setString("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), "far");
+    p.after(1);
+    EXPECT_TRUE(p.creations.empty()) << "not a number: not moved";
+    p.settings.setInteger("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), 250);
+    settle();
+    p.after(0.2);
+    EXPECT_EQ(p.creations.size(), 1u);
+}
+
+TEST(PanelBand, TheTopBandOfEachScreenWithInclusiveEdges)
+{
+    // Two screens side by side: the left one with a 40 px panel reserved at its top, the right one with none
+    // (the band is then the thickness, 24).
+    const QList<ScreenArea> screens{
+        {QRect(0, 0, 1920, 1080), QRect(0, 40, 1920, 1040)},
+        {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)},
+    };
+    struct Case
+    {
+        QPoint at;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0}, true},     {{960, 40}, true},   {{960, 41}, false}, {{1920, 40}, true},   {{1919, 20}, true},
+        {{1921, 24}, true}, {{1921, 25}, false}, {{3200, 0}, true},  {{3201, 0}, false},   {{-1, 10}, false},
+        {{500, -1}, false}, {{2500, 30}, false}, {{3200, 24}, true}, {{960, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isInPanelBand(c.at, screens, 24), c.inside) << c.at.x() << ',' << c.at.y();
+    }
+    // A panel thinner than the thickness: the thickness counts.
+    EXPECT_TRUE(isInPanelBand({10, 24}, {{QRect(0, 0, 800, 600), QRect(0, 10, 800, 590)}}, 24));
+    EXPECT_FALSE(isInPanelBand({10, 25}, {{QRect(0, 0, 800, 600), QRect(0, 10, 800, 590)}}, 24));
+    EXPECT_FALSE(isInPanelBand({10, 5}, {}, 24));
 }
 
 TEST(PopupWindow, StaysOnScreenWhateverThePoint)
