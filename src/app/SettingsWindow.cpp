@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -18,7 +19,7 @@ SettingsWindow::SettingsWindow(SettingsStore& store, LoginItemService& loginItem
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable: as large as the form
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { hide(); });
 }
 
 void SettingsWindow::open(const QString& title, const QString& activationToken)
@@ -41,6 +42,14 @@ void SettingsWindow::open(const QString& title, const QString& activationToken)
     bringToFront(this, activationToken);
     // The keyboard starts at the first row.
     m_form->launchAtLogin()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    // Hidden, not closed: QWidget::close() would destroy the native window, and the next opening would make a
+    // new one, which window managers place and track as a stranger.
+    event->ignore();
+    hide();
 }
 
 void SettingsWindow::setColorScheme(ColorScheme scheme)

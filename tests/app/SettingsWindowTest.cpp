@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -100,12 +101,18 @@ TEST(SettingsWindow, OneWindowCentredOnlyAtItsFirstOpening)
         << f.window.height() << " in " << area.width() << 'x' << area.height();
 
     // The user moves it and closes it: it only hides; the next opening leaves it where it was, with a new form.
+    // The native window itself stays (QWidget::close() would destroy it), so the window manager keeps
+    // tracking one window.
     f.window.move(40, 30);
+    const auto* native = f.window.windowHandle()->handle();
     f.window.close();
     settle();
     EXPECT_FALSE(f.window.isVisible());
+    EXPECT_EQ(f.window.windowHandle()->handle(), native);
+    QTest::keyClick(&f.window, Qt::Key_Escape); // (already hidden: nothing)
     f.open();
     f.open(); // two quick openings: still one window
+    EXPECT_EQ(f.window.windowHandle()->handle(), native);
     EXPECT_TRUE(f.window.isVisible());
     EXPECT_EQ(f.window.pos(), QPoint(40, 30));
     EXPECT_TRUE(first.isNull()) << "each opening puts a fresh form in";

@@ -17,6 +17,9 @@ start_panel
 xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true
 xfwm4 --compositor=off >"$WORK/xfwm4.log" 2>&1 &
 wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "xfwm4 did not start"
+# The panel's room reserved before the program starts: a change of the screens' work area later re-creates the
+# item (under a new name), which this test is not about.
+wait_for 10 bash -c "xprop -root _NET_WORKAREA | grep -q '= 0, [1-9]'" || fail "xfwm4 set no work area for the panel"
 
 CONF="$XDG_CONFIG_HOME/corvane/corvane.conf"
 mkdir -p "$XDG_CONFIG_HOME/corvane"
