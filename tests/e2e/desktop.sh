@@ -115,3 +115,37 @@ settings_from_menu_takes_focus() {
     wait_until 5 bash -c "[[ \$(xdotool getactivewindow) == $SETTINGS ]]" \
         || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
 }
+
+system_bus_has() { gdbus call --system --timeout 5 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true; }
+
+# A system bus with logind: the machine's, when it has both (unless $1 is "private"), otherwise a private bus
+# with the stand-in (LOGIND_PID), whose SIGUSR1 announces a sleep and a wake.
+start_system_bus() {
+    if [[ ${1:-} != private ]] && system_bus_has org.freedesktop.login1 2>/dev/null; then
+        log "using the machine's system bus and logind"
+        return
+    fi
+    cat >"$WORK/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$WORK/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$WORK/system-bus.conf" --nofork --nopidfile >"$WORK/system-bus.log" 2>&1 &
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/system_bus_socket"
+    wait_for 10 system_bus_has org.freedesktop.DBus || fail "the private system bus did not start: $(cat "$WORK/system-bus.log")"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/logind-standin.py" >"$WORK/logind.log" 2>&1 &
+    LOGIND_PID=$!
+    wait_for 10 system_bus_has org.freedesktop.login1 || fail "the logind stand-in did not start: $(cat "$WORK/logind.log")"
+    log "private system bus with a logind stand-in"
+}

@@ -2,10 +2,12 @@
 # A minimal org.freedesktop.login1 for a test's private system bus: gnome-shell and mutter refuse to start
 # without logind, and a container has none. One seat, one active local session of the calling user, no sleep.
 #
-#   logind-standin.py   (on the bus DBUS_SYSTEM_BUS_ADDRESS names; runs until killed)
+#   logind-standin.py   (on the bus DBUS_SYSTEM_BUS_ADDRESS names; runs until killed; SIGUSR1 announces a
+#                        sleep and the wake after it)
 
 import os
 import pwd
+import signal
 
 import dbus
 import dbus.service
@@ -189,7 +191,11 @@ def main():
         "Id": "seat0", "ActiveSession": SESSION_REF, "CanGraphical": True, "CanTTY": False,
         "Sessions": dbus.Array([SESSION_REF], signature="(so)"), "IdleHint": False,
     }}
-    objects = [Manager(bus), Session(bus), Object(bus, USER_PATH, user), Object(bus, f"{ROOT}/user/self", user),
+    manager = Manager(bus)
+    # SIGUSR1: a sleep and the wake after it, as logind announces them.
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1,
+                         lambda: (manager.PrepareForSleep(True), manager.PrepareForSleep(False), True)[-1])
+    objects = [manager, Session(bus), Object(bus, USER_PATH, user), Object(bus, f"{ROOT}/user/self", user),
                Object(bus, SEAT_PATH, seat), Object(bus, f"{ROOT}/seat/auto", seat)]
     # Claimed last: once the name is on the bus, every object behind it answers.
     name = dbus.service.BusName(BUS_NAME, bus, do_not_queue=True)

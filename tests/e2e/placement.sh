@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End to end on xfce4-panel: in the left-end mode the item re-registers (under a new service name, so the panel
+# puts it at the end anew) after what may have pushed it away, and never in the custom mode:
+# - another program's item registering: about 1 s later;
+# - a Super-held click in the panel's band: about 0.5 s later;
+# - logind's PrepareForSleep(false) (a stand-in on a private system bus): about 2 s later.
+# Each re-placement waits 3 s after the last one, so the steps are spaced.
+#
+#   tests/e2e/placement.sh path/to/corvane
+source "$(dirname "$0")/desktop.sh"
+begin_session "$0" "$@"
+
+start_x
+start_system_bus private
+write_panel_layout
+start_panel
+CONF="$XDG_CONFIG_HOME/corvane/corvane.conf"
+mkdir -p "$XDG_CONFIG_HOME/corvane"
+"$CORVANE" >"$WORK/corvane.log" 2>&1 &
+APP=$!
+ours() { registered_items | grep -o "org.kde.StatusNotifierItem-$APP-[0-9]*" | tail -1; }
+wait_for 10 ours || fail "the item never appeared: $(cat "$WORK/corvane.log")"
+SERVICE=$(ours)
+log "registered: $SERVICE"
+
+# Waits up to $1 s for our item to be listed under a name other than $SERVICE; prints the seconds taken since
+# $2 (an EPOCHREALTIME) and takes the new name.
+NEW=""
+wait_for_new_name() {
+    local limit=$1 since=$2 now
+    local deadline=$((${since/./} + limit * 1000000))
+    while ((${EPOCHREALTIME/./} < deadline)); do
+        now=$(ours)
+        if [[ -n $now && $now != "$SERVICE" ]]; then
+            NEW=$now
+            ELAPSED=$(((${EPOCHREALTIME/./} - ${since/./}) / 1000))
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+# Past the 3 s that follow a placement, so a trigger is served after its own delay.
+settle() { sleep 3.2; }
+
+# Measures one trigger ($2: a command) against its expected delay in ms ($1): the new name must come within
+# [delay, delay + 1.5 s].
+expect_replacement() {
+    local delay=$1 what=$2; shift 2
+    settle
+    local since=$EPOCHREALTIME
+    "$@"
+    wait_for_new_name 6 "$since" || fail "$what: the item was not re-registered within 6 s"
+    ((ELAPSED >= delay && ELAPSED <= delay + 1500)) || fail "$what: re-registered after $ELAPSED ms, expected about $delay"
+    log "$what: re-registered as $NEW after $ELAPSED ms"
+    SERVICE=$NEW
+}
+
+another_item() { /usr/bin/python3 "$(dirname "$0")/sni-standin.py" >>"$WORK/standin.log" 2>&1 & }
+super_click() {
+    # In the panel's band at the top of the screen, away from any item; Super held through the release.
+    xdotool mousemove 200 8 keydown super click 1 keyup super
+}
+wake() { kill -USR1 "$LOGIND_PID"; }
+
+expect_replacement 1000 "another program's item" another_item
+expect_replacement 500 "a Super-held click in the panel" super_click
+expect_replacement 2000 "waking from sleep" wake
+
+# Clicks without Super, and Super-clicks away from the panel, leave it.
+settle
+xdotool mousemove 200 8 click 1
+xdotool mousemove 600 400 keydown super click 1 keyup super
+sleep 1.5
+[[ $(ours) == "$SERVICE" ]] || fail "a plain click or a Super-click off the panel re-registered the item"
+log "a plain click in the panel and a Super-click off it: nothing"
+
+# The custom mode: the item stays wherever the user puts it.
+printf '[General]\nmenuBarPosition=custom\n' >"$CONF"
+sleep 1
+[[ $(ours) == "$SERVICE" ]] || fail "switching to custom re-registered the item"
+settle
+another_item
+super_click
+wake
+sleep 3.5
+[[ $(ours) == "$SERVICE" ]] || fail "the custom mode re-registered the item after a trigger"
+log "custom: another item, a Super-click and waking leave the item where it is"
+
+# Back to the left end: at once, without waiting 3 s.
+since=$EPOCHREALTIME
+printf '[General]\nmenuBarPosition=left\n' >"$CONF"
+wait_for_new_name 3 "$since" || fail "switching back to left did not re-register the item"
+log "back to left: re-registered as $NEW after $ELAPSED ms"
+echo "PASS"
