@@ -2,9 +2,10 @@
 # Another program's panel item: a minimal StatusNotifierItem that registers with the watcher, as any tray
 # program does when it starts.
 #
-#   sni-standin.py   (on the session bus; runs until killed)
+#   sni-standin.py [ID [TITLE]]   (on the session bus; runs until killed; "standin", "Stand-in" by default)
 
 import os
+import sys
 
 import dbus
 import dbus.service
@@ -41,6 +42,12 @@ def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     service = f"{ITEM}-{os.getpid()}-1"
+    if len(sys.argv) > 1:
+        Item.TABLE["Id"] = sys.argv[1]
+    if len(sys.argv) > 2:
+        Item.TABLE["Title"] = sys.argv[2]
+        Item.TABLE["ToolTip"] = dbus.Struct(("", dbus.Array([], signature="(iiay)"), sys.argv[2], ""),
+                                            signature="sa(iiay)ss")
     item = Item(bus, "/StatusNotifierItem")
     name = dbus.service.BusName(service, bus, do_not_queue=True)
     watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
