@@ -92,4 +92,21 @@ since=$EPOCHREALTIME
 printf '[General]\nmenuBarPosition=left\n' >"$CONF"
 wait_for_new_name 3 "$since" || fail "switching back to left did not re-register the item"
 log "back to left: re-registered as $NEW after $ELAPSED ms"
+SERVICE=$NEW
+
+# The panel restarts while the popup is open: the item comes back, and the popup stays usable.
+settle
+gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
+wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup"
+kill "$PANEL_PID"
+wait "$PANEL_PID" 2>/dev/null || true
+xfce4-panel --disable-wm-check >>"$WORK/panel.log" 2>&1 &
+PANEL_PID=$!
+wait_for 20 bash -c "$(declare -f registered_items ours); APP=$APP; [[ -n \$(ours) ]]" \
+    || fail "the item did not come back after the panel restarted"
+xdotool search --onlyvisible --name '^Corvane$' >/dev/null || fail "the popup closed when the panel restarted"
+xdotool key Escape
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "the popup no longer closes with Esc"
+kill -0 "$APP" || fail "the program ended"
+log "the panel restarted with the popup open: the item is back as $(ours), the popup stayed and closes with Esc"
 echo "PASS"
