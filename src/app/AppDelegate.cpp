@@ -265,7 +265,11 @@ void AppDelegate::repositionIfNeeded()
     if (!m_needsReposition || !m_statusItem || m_monitor.isPopupVisible()) {
         return; // nothing asked; a re-creation under way; or served when the popup closes
     }
-    const double remaining = kPlacementInterval - (m_placement.clock.wallNow() - m_lastPlacement);
+    // A wall clock set back since the last placement counts from now, not from a time still to come (which
+    // would put the re-placement off by as much as the clock went back).
+    const double now = m_placement.clock.wallNow();
+    m_lastPlacement = std::min(m_lastPlacement, now);
+    const double remaining = kPlacementInterval - (now - m_lastPlacement);
     if (remaining <= 0) {
         m_needsReposition = false;
         recreateStatusItem();

@@ -437,6 +437,19 @@ TEST(AppDelegatePlacement, ABurstOfItemsGivesOneRecreationThenAtMostOneMore)
     }
 }
 
+TEST(AppDelegatePlacement, AWallClockSetBackDelaysNoMoreThanThreeSeconds)
+{
+    Placing p;
+    p.after(10);
+    p.trackCreations();
+    p.h.clock.setWall(p.h.clock.wallNow() - 86400); // the user sets the clock a day back
+    p.start = p.h.clock.wallNow();
+    emit p.triggers.screensChanged();
+    p.after(5);
+    ASSERT_EQ(p.creations.size(), 1u) << "not a day later";
+    EXPECT_NEAR(p.creations[0], 4.1, 1e-6) << "1 s for the trigger, then at most 3 s";
+}
+
 TEST(AppDelegatePlacement, NothingWhileThePopupIsOpenThenServedOnClose)
 {
     Placing p;
