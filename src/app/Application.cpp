@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "AppDelegate.h"
+#include "Commit.h"
 #include "DesktopPlacementTriggers.h"
+#include "Diagnosis.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -99,6 +101,17 @@ bool wantsOption(int argc, char* argv[], const char* option)
     return false;
 }
 
+// "corvane 0.1.0", and the commit when the build knows it.
+QString versionText()
+{
+    const QString commit = QStringLiteral(CORVANE_COMMIT);
+    QString text = QStringLiteral("corvane ") + QStringLiteral(CORVANE_VERSION);
+    if (!commit.isEmpty()) {
+        text += QStringLiteral(" (commit %1)").arg(commit);
+    }
+    return text;
+}
+
 bool wantsSnapshot(int argc, char* argv[])
 {
     return wantsOption(argc, argv, "--snapshot");
@@ -117,7 +130,7 @@ int runApplication(int argc, char* argv[])
     // Printing readings, help or the version needs no GUI (nor a display); everything else does.
     const bool printOnly = wantsOption(argc, argv, "--cycles") || wantsOption(argc, argv, "--help") ||
                            wantsOption(argc, argv, "-h") || wantsOption(argc, argv, "--version") ||
-                           wantsOption(argc, argv, "-v");
+                           wantsOption(argc, argv, "-v") || wantsOption(argc, argv, "--diagnose");
     std::unique_ptr<QCoreApplication> app;
     if (printOnly) {
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -132,7 +145,10 @@ int runApplication(int argc, char* argv[])
         "Shows how busy the computer is on the panel: memory in use, CPU and GPU load, and the thermal state.\n"
         "Click the item for five-minute charts and details. Settings: ~/.config/corvane/corvane.conf"));
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption versionOption(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Print the version and the commit it was built from, then exit."));
+    parser.addOption(versionOption);
     const QCommandLineOption snapshotOption(
         QStringLiteral("snapshot"),
         QStringLiteral("Sample for about 3 s, then write the label images, the popup image and the readings into "
@@ -141,14 +157,29 @@ int runApplication(int argc, char* argv[])
     const QCommandLineOption cyclesOption(QStringLiteral("cycles"),
                                           QStringLiteral("Print the readings of <n> sample cycles, then exit."),
                                           QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption diagnoseOption(
+        QStringLiteral("diagnose"),
+        QStringLiteral("Print what each source of figures found, the panel found on the session bus and the "
+                       "settings, for a bug report; then exit."));
     parser.addOption(snapshotOption);
     parser.addOption(cyclesOption);
+    parser.addOption(diagnoseOption);
     parser.process(*app);
+    if (parser.isSet(versionOption)) {
+        std::printf("%s\n", qPrintable(versionText()));
+        return 0;
+    }
 
     platform::LinuxMetricSources sources;
     platform::SystemClock clock;
     platform::CoarseTimer timer;
     MemoryMonitor monitor(sources, clock, timer);
+
+    if (parser.isSet(diagnoseOption)) {
+        QTextStream out(stdout);
+        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus());
+        return 0;
+    }
 
     if (parser.isSet(snapshotOption)) {
         const QString folder = QDir(parser.value(snapshotOption)).absolutePath();

@@ -40,6 +40,7 @@ public:
     // False when the file can't be opened or read (missing, no permission, device gone); the next call tries
     // to open it again.
     bool read(FileBuffer& buffer);
+    [[nodiscard]] const std::string& path() const { return m_path; }
 
 private:
     void close();

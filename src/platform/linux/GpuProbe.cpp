@@ -1,5 +1,6 @@
 #include "GpuProbe.h"
 
+#include "ProbeLog.h"
 #include "TextFields.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void GpuProbe::discoverCards()
 {
     m_readsUntilCardScan = kReadsPerCardScan;
     std::vector<Card> found;
+    m_skipped.clear();
     std::error_code error;
     const std::filesystem::path drmDir = underRoot(m_root, "/sys/class/drm");
     for (std::filesystem::directory_iterator it(drmDir, error), end; !error && it != end; it.increment(error)) {
@@ -36,6 +38,7 @@ void GpuProbe::discoverCards()
         const std::string device = it->path().native() + "/device";
         PolledFile uevent(device + "/uevent");
         if (!uevent.read(m_buffer)) {
+            qCDebug(lcProbes) << "GPU" << it->path().c_str() << "skipped: its device/uevent can't be read";
             continue;
         }
         const std::string_view driverName = ueventValue(m_buffer.contents(), "DRIVER");
@@ -48,8 +51,14 @@ void GpuProbe::discoverCards()
         } else if (driverName == "nvidia") {
             card.driver = Driver::nvidia;
         } else {
-            continue; // a display-only or virtual GPU without load figures
+            // A display-only or virtual GPU without load figures.
+            m_skipped.push_back({it->path().filename().native(), std::string(driverName),
+                                 std::string(ueventValue(m_buffer.contents(), "PCI_SLOT_NAME"))});
+            qCDebug(lcProbes) << "GPU" << it->path().c_str() << "skipped: driver" << std::string(driverName).c_str()
+                              << "gives no load figure";
+            continue;
         }
+        card.name = it->path().filename().native();
         card.pciAddress = std::string(ueventValue(m_buffer.contents(), "PCI_SLOT_NAME"));
         PolledFile status(device + "/power/runtime_status");
         if (status.read(m_buffer)) {
@@ -64,6 +73,57 @@ void GpuProbe::discoverCards()
         found.push_back(std::move(card));
     }
     m_cards = std::move(found);
+}
+
+std::vector<GpuProbe::CardDescription> GpuProbe::describe()
+{
+    discoverCards();
+    std::vector<CardDescription> cards;
+    for (auto& card : m_cards) {
+        CardDescription description{card.name, {}, card.pciAddress, false, {}};
+        if (card.runtimeStatus && card.runtimeStatus->read(m_buffer)) {
+            description.asleep = isRuntimeAsleep(firstLine(m_buffer.contents()));
+        }
+        switch (card.driver) {
+        case Driver::amdgpu:
+            description.driver = "amdgpu";
+            description.figure = "device busy from gpu_busy_percent";
+            if (description.asleep) {
+                break; // reading it would wake the GPU
+            }
+            if (card.busyPercent && card.busyPercent->read(m_buffer)) {
+                description.figure += " (now " + std::string(firstLine(m_buffer.contents())) + "%)";
+            } else {
+                description.figure += ", which can't be read";
+            }
+            description.figure += "; render engine from the fdinfo of your processes";
+            break;
+        case Driver::intel:
+            description.driver = "i915/xe";
+            description.figure = "render engine's share of time, from the fdinfo of your processes (no overall figure)";
+            break;
+        case Driver::nvidia:
+            description.driver = "nvidia";
+            if (description.asleep) {
+                description.figure = "overall load from NVML (libnvidia-ml.so.1) when awake";
+            } else if (const auto load = m_nvml.utilization(card.pciAddress)) {
+                description.figure = "overall load from NVML (now " + std::to_string(*load) + "%)";
+            } else {
+                description.figure = "none: NVML (libnvidia-ml.so.1) is missing or doesn't know this GPU";
+            }
+            break;
+        }
+        if (description.asleep) {
+            description.figure = "asleep (runtime-suspended): nothing until it wakes; then " + description.figure;
+        }
+        cards.push_back(std::move(description));
+    }
+    for (const Skipped& skipped : m_skipped) {
+        cards.push_back({skipped.name, skipped.driver, skipped.pciAddress, false,
+                         "none: the " + skipped.driver + " driver gives no load figure on Linux"});
+    }
+    std::ranges::sort(cards, {}, &CardDescription::name);
+    return cards;
 }
 
 GPUBreakdown GpuProbe::read(std::chrono::nanoseconds now)

@@ -26,6 +26,18 @@ public:
     // Every this many reads the GPUs are listed again (about 10 s): eGPUs come and go, drivers reload.
     static constexpr int kReadsPerCardScan = 15;
 
+    // What the GPUs are and what each gives, in words, for `corvane --diagnose` (lists them afresh; not for
+    // the sample cycle).
+    struct CardDescription
+    {
+        std::string name;       // card0
+        std::string driver;     // as the kernel names it
+        std::string pciAddress; // may be empty
+        bool asleep = false;
+        std::string figure; // which figure it gives and from where, or why none
+    };
+    std::vector<CardDescription> describe();
+
 private:
     enum class Driver
     {
@@ -52,6 +64,14 @@ private:
         // The render engine's counters per client at the last reading, sorted by client id.
         std::vector<ClientCounter> lastClients;
         std::optional<std::chrono::nanoseconds> lastReading;
+        std::string name;
+    };
+    // A card seen without load figures: its name and driver.
+    struct Skipped
+    {
+        std::string name;
+        std::string driver;
+        std::string pciAddress;
     };
 
     void discoverCards();
@@ -59,6 +79,7 @@ private:
 
     std::string m_root;
     std::vector<Card> m_cards;
+    std::vector<Skipped> m_skipped;
     int m_readsUntilCardScan = 0;
     DrmClients m_clients;
     Nvml m_nvml;

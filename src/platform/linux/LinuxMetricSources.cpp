@@ -1,12 +1,14 @@
 #include "LinuxMetricSources.h"
 
+#include "TextFields.h"
+
 namespace corvane::platform {
 
 LinuxMetricSources::LinuxMetricSources(const std::string& root) : LinuxMetricSources(Options{.root = root}) {}
 
 LinuxMetricSources::LinuxMetricSources(Options options)
-    : m_clock(options.clock ? *options.clock : m_systemClock), m_cpu(options.root), m_memory(options.root),
-      m_gpu(options.root, std::move(options.nvmlLibrary)), m_thermal(options.root)
+    : m_root(options.root), m_clock(options.clock ? *options.clock : m_systemClock), m_cpu(options.root),
+      m_memory(options.root), m_gpu(options.root, std::move(options.nvmlLibrary)), m_thermal(options.root)
 {}
 
 void LinuxMetricSources::beginCycle()
@@ -51,6 +53,24 @@ GPUBreakdown LinuxMetricSources::readGPUBreakdown()
 ThermalState LinuxMetricSources::readThermalState()
 {
     return m_thermal.read();
+}
+
+LinuxMetricSources::Description LinuxMetricSources::describe()
+{
+    Description description;
+    beginCycle();
+    if (const auto cores = readCoreTicks()) {
+        description.cpus = cores->size();
+    }
+    PolledFile online(underRoot(m_root, "/sys/devices/system/cpu/online"));
+    FileBuffer buffer;
+    if (online.read(buffer)) {
+        description.onlineCpus = std::string(firstLine(buffer.contents()));
+    }
+    description.memory = m_memory.describe();
+    description.gpus = m_gpu.describe();
+    description.thermal = m_thermal.describe();
+    return description;
 }
 
 } // namespace corvane::platform

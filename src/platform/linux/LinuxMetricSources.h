@@ -33,9 +33,22 @@ public:
     GPUBreakdown readGPUBreakdown() override;
     ThermalState readThermalState() override;
 
+    // What each source finds on this machine, for `corvane --diagnose`. Lists everything afresh, so it is
+    // never part of the sample cycle.
+    struct Description
+    {
+        std::optional<std::size_t> cpus; // per-CPU lines of /proc/stat
+        std::string onlineCpus;          // /sys/devices/system/cpu/online, as the kernel writes it
+        MemoryProbe::Description memory;
+        std::vector<GpuProbe::CardDescription> gpus;
+        ThermalProbe::Description thermal;
+    };
+    Description describe();
+
 private:
     void ensureCpuReading();
 
+    std::string m_root;
     SystemClock m_systemClock;
     const Clock& m_clock;
     CpuProbe m_cpu;

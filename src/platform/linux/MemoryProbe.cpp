@@ -1,6 +1,7 @@
 #include "MemoryProbe.h"
 
 #include "MemInfo.h"
+#include "ProbeLog.h"
 
 #include <filesystem>
 
@@ -30,6 +31,7 @@ std::uint64_t MemoryProbe::readZramBytes()
     for (auto& device : m_zram) {
         if (!device.read(m_buffer)) {
             // Device removed (hot_remove): look again next time. Its memory is gone with it.
+            qCDebug(lcProbes) << "zram device" << device.path().c_str() << "is gone; listing them again";
             m_readsUntilZramScan = 0;
             continue;
         }
@@ -39,6 +41,41 @@ std::uint64_t MemoryProbe::readZramBytes()
         }
     }
     return bytes;
+}
+
+MemoryProbe::Description MemoryProbe::describe()
+{
+    Description description;
+    if (m_meminfo.read(m_buffer)) {
+        description.meminfoReadable = true;
+        const std::string_view text = m_buffer.contents();
+        const auto info = parseMemInfo(text);
+        if (info) {
+            const std::pair<const char*, std::optional<std::uint64_t>> lines[] = {
+                {"MemTotal", info->memTotal},           {"MemFree", info->memFree},
+                {"MemAvailable", info->memAvailable},   {"Zswap", info->zswap},
+                {"Unevictable", info->unevictable},     {"SUnreclaim", info->sUnreclaim},
+                {"KernelStack", info->kernelStack},     {"PageTables", info->pageTables},
+                {"SecPageTables", info->secPageTables}, {"Percpu", info->percpu},
+            };
+            for (const auto& [name, bytes] : lines) {
+                // (Lines the kernel lacks read as 0; "name:" tells them apart.)
+                if (bytes && text.find(std::string(name) + ":") != std::string_view::npos) {
+                    description.lines.emplace_back(name, *bytes);
+                }
+            }
+        }
+    }
+    discoverZram();
+    for (auto& device : m_zram) {
+        std::optional<std::uint64_t> used;
+        if (device.read(m_buffer)) {
+            used = parseZramMemUsed(m_buffer.contents());
+        }
+        const std::filesystem::path path(device.path());
+        description.zram.emplace_back(path.parent_path().filename().string(), used);
+    }
+    return description;
 }
 
 void MemoryProbe::discoverZram()

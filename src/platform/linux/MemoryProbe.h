@@ -17,6 +17,16 @@ public:
 
     std::optional<MemoryStats> read();
 
+    // For `corvane --diagnose`: the /proc/meminfo lines the figures are made of (name, bytes; a line the kernel
+    // lacks is left out) and each zram device with the RAM it takes. Read afresh; not for the sample cycle.
+    struct Description
+    {
+        bool meminfoReadable = false;
+        std::vector<std::pair<std::string, std::uint64_t>> lines;
+        std::vector<std::pair<std::string, std::optional<std::uint64_t>>> zram;
+    };
+    Description describe();
+
 private:
     std::uint64_t readZramBytes();
     void discoverZram();

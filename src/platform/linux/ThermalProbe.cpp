@@ -1,5 +1,6 @@
 #include "ThermalProbe.h"
 
+#include "ProbeLog.h"
 #include "TextFields.h"
 
 #include <algorithm>
@@ -86,6 +87,9 @@ void ThermalProbe::discoverZones()
             const std::string prefix = dir + "trip_point_" + std::to_string(trip) + "_";
             PolledFile typeFile(prefix + "type");
             if (!typeFile.read(m_buffer)) {
+                if (trip == 0) {
+                    qCDebug(lcProbes) << "thermal zone" << dir.c_str() << "has no trip points: no limits";
+                }
                 break;
             }
             const std::string type(firstLine(m_buffer.contents()));
@@ -159,6 +163,27 @@ void ThermalProbe::discoverThrottleCounters()
         }
     }
     m_throttle = std::move(found);
+}
+
+ThermalProbe::Description ThermalProbe::describe()
+{
+    discover();
+    Description description;
+    for (auto& sensor : m_sensors) {
+        SensorDescription entry{sensor.temperature.path(), std::nullopt, sensor.limits, false};
+        if (sensor.chip >= 0) {
+            auto& chip = m_chips[static_cast<std::size_t>(sensor.chip)];
+            entry.asleep = !chip.runtimeStatus.read(m_buffer) || isRuntimeAsleep(firstLine(m_buffer.contents()));
+        }
+        if (!entry.asleep && sensor.temperature.read(m_buffer)) {
+            entry.milliCelsius = parseInteger(m_buffer.contents());
+        }
+        description.sensors.push_back(std::move(entry));
+    }
+    for (const auto& counter : m_throttle) {
+        description.throttleCounters.push_back(counter.path);
+    }
+    return description;
 }
 
 ThermalState ThermalProbe::read()

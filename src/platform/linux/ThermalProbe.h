@@ -36,6 +36,22 @@ public:
     // reads (about 40 s).
     static constexpr int kReadsPerSensorScan = 60;
 
+    // For `corvane --diagnose`: each sensor with its temperature now and its limits, and the throttle counters.
+    // Lists them afresh; not for the sample cycle.
+    struct SensorDescription
+    {
+        std::string path;
+        std::optional<std::int64_t> milliCelsius; // absent: unreadable, or its device asleep
+        ThermalLimits limits;
+        bool asleep = false;
+    };
+    struct Description
+    {
+        std::vector<SensorDescription> sensors;
+        std::vector<std::string> throttleCounters;
+    };
+    Description describe();
+
 private:
     struct Sensor
     {

@@ -1,0 +1,78 @@
+// corvane --diagnose against fixture trees: what each source found, in words a user can paste into a report.
+#include "app/Diagnosis.h"
+
+#include "platform/linux/LinuxMetricSources.h"
+#include "platform/linux/ProbeLog.h"
+#include "support/TempTree.h"
+
+#include <QDBusConnection>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::fixture;
+using test::TempTree;
+
+QString diagnose(const std::string& root, const QString& settingsPath = QStringLiteral("/nonexistent/corvane.conf"))
+{
+    platform::LinuxMetricSources sources(root);
+    QString text;
+    QTextStream out(&text);
+    writeDiagnosis(out, sources, settingsPath, QDBusConnection(QStringLiteral("no bus")), QString::fromStdString(root));
+    return text;
+}
+
+TEST(Diagnosis, SaysWhatEachSourceFoundAndWhy)
+{
+    TempTree virtualGpu;
+    virtualGpu.write("sys/class/drm/card0/device/uevent", "DRIVER=virtio-pci\nPCI_SLOT_NAME=0000:00:01.0\n");
+    virtualGpu.write("sys/class/drm/card0-Virtual-1/status", "connected\n");
+    struct Case
+    {
+        std::string root;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {fixture("desktop-16cpu-zram"), {"16 in /proc/stat", "MemAvailable:", "zram0:"}},
+        {fixture("gpu/hybrid-laptop"),
+         {"card0: driver i915/xe, PCI 0000:00:02.0; render engine",
+          "card1: driver amdgpu, PCI 0000:01:00.0; asleep (runtime-suspended): nothing until it wakes"}},
+        {fixture("gpu/no-gpu"), {"none: the GPU figure shows"}},
+        {virtualGpu.root().string(),
+         {"card0: driver virtio-pci, PCI 0000:00:01.0; none: the virtio-pci driver gives no load figure on Linux"}},
+        {fixture("thermal/zone-serious"), {"thermal_zone0/temp:", "serious from", "critical at"}},
+        {fixture("thermal/no-sensors"), {"none: the thermal state stays at its first word"}},
+        {fixture("thermal/throttle"), {"CPU throttle counters"}},
+    };
+    for (const Case& c : cases) {
+        const QString text = diagnose(c.root);
+        for (const QString& line : c.expected) {
+            EXPECT_TRUE(text.contains(line)) << c.root << ": no \"" << line.toStdString() << "\" in\n"
+                                             << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains("no session bus")) << "the panel part, without a bus";
+    }
+}
+
+TEST(Diagnosis, ListsTheSettingsFileAsItIs)
+{
+    TempTree tree;
+    const QString path = QString::fromStdString((tree.root() / "corvane.conf").string());
+    EXPECT_TRUE(diagnose(fixture("gpu/no-gpu"), path).contains("absent, every setting at its default"));
+    tree.write("corvane.conf", "[General]\nmenuBarSize=large\npanelItemStyle=text\nsomeoneElses=kept\n");
+    const QString text = diagnose(fixture("gpu/no-gpu"), path);
+    for (const char* line : {"menuBarSize = large", "panelItemStyle = text", "someoneElses = kept"}) {
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.toStdString();
+    }
+}
+
+TEST(Diagnosis, TheProbesLogIsOffUntilAskedFor)
+{
+    EXPECT_FALSE(platform::lcProbes().isDebugEnabled());
+    EXPECT_EQ(QString::fromLatin1(platform::lcProbes().categoryName()), "corvane.probes");
+}
+
+} // namespace
+} // namespace corvane
