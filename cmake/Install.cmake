@@ -40,10 +40,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvane.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "how busy the computer is, at a glance on the panel
- Corvane puts one item on the desktop's panel that shows, on one line, the
- memory in use and installed, the CPU load, the GPU load and a word for the
- thermal state. A click opens five-minute charts, a GPU table, a per-core CPU
- grid and a memory table. It samples every 0.7 s at a tiny cost and works on
- GNOME (with the AppIndicator extension), KDE Plasma, XFCE, MATE and waybar.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "how busy the computer is, at a glance on the panel")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvane puts one item on the desktop's panel that shows, on one line, the
+memory in use and installed, the CPU load, the GPU load and a word for the
+thermal state. A click opens five-minute charts, a GPU table, a per-core CPU
+grid and a memory table. It samples every 0.7 s at a tiny cost and works on
+GNOME (with the AppIndicator extension), KDE Plasma, Xfce, MATE and waybar.")
 include(CPack)

@@ -217,4 +217,10 @@ sleep 0.5
 kill -0 "$APP" 2>/dev/null || fail "an ignored SIGHUP ended the program"
 ends_cleanly_on TERM
 log "an ignored SIGHUP stays ignored"
+
+# --diagnose names the panel behind the watcher and what is drawn for it.
+DIAGNOSIS=$("$CORVANE" --diagnose)
+grep -q "watcher: process [0-9]* xfce4-panel" <<<"$DIAGNOSIS" || fail "--diagnose does not name xfce4-panel: $DIAGNOSIS"
+grep -q "rendering for this host: meter" <<<"$DIAGNOSIS" || fail "--diagnose does not name the meter: $DIAGNOSIS"
+log "--diagnose: $(grep 'watcher:' <<<"$DIAGNOSIS" | sed 's/^ *//')"
 echo "PASS"
