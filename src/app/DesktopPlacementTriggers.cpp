@@ -1,6 +1,7 @@
 #include "DesktopPlacementTriggers.h"
 
 #include "AppDelegate.h"
+#include "X11Connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,20 +12,6 @@
 #include <xcb/xinput.h>
 
 namespace corvane {
-
-namespace {
-
-xcb_connection_t* x11Connection()
-{
-    // (Only on the xcb platform: the offscreen one answers to the X11 interface too, without a connection.)
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
 
 DesktopPlacementTriggers::DesktopPlacementTriggers(QDBusConnection session, QDBusConnection system,
                                                    QString ownItemPrefix, QObject* parent)

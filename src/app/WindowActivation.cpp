@@ -1,5 +1,7 @@
 #include "WindowActivation.h"
 
+#include "X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
@@ -45,10 +47,8 @@ void bringToFront(QWidget* window, const QString& activationToken)
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     }
     window->activateWindow();
-    // (Only on the xcb platform: the offscreen one answers to the X11 interface too, without a connection.)
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
-        askWindowManager(x11->connection(), static_cast<xcb_window_t>(window->winId()));
+    if (xcb_connection_t* connection = x11Connection()) {
+        askWindowManager(connection, static_cast<xcb_window_t>(window->winId()));
     }
 }
 
