@@ -1,370 +1,402 @@
 #include "SettingsStore.h"
 
-#include <QDate>
-#include <QDir>
+#include "ConfigHome.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QStringDecoder>
+#include <QSocketNotifier>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 
 namespace {
 
-// How QSettings reads one line: double quotes and backslash escapes count from the line's start, and an
-// unquoted ";" starts a comment.
-struct LineScan
-{
-    qsizetype equals = -1;    // the first unquoted "=", -1 if none
-    qsizetype semicolon = -1; // the first unquoted ";", -1 if none
-    bool runsOn = false;      // an unclosed quote or a final backslash: the next lines join this one
-};
+using settingsfile::Contents;
 
-LineScan scanLine(QStringView line)
+// How long to wait before looking again at a file that a writer holds open.
+constexpr int kRetryMs = 250;
+// A save that finds the file changed between its reading and its renaming starts again, this often at most.
+constexpr int kSaveAttempts = 5;
+
+QString folderOf(const QString& path)
 {
-    LineScan scan;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'\\') {
-            if (i + 1 == line.size()) {
-                scan.runsOn = true;
-                return scan;
-            }
-            ++i; // an escaped character, whatever it is
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (!quoted && c == u';') {
-            scan.semicolon = i;
-            return scan; // the rest is a comment
-        } else if (!quoted && c == u'=' && scan.equals < 0) {
-            scan.equals = i;
-        }
-    }
-    scan.runsOn = quoted;
-    return scan;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.first(slash);
 }
 
-// Whether QSettings reads every line of the file as the user wrote it, so that writing it back keeps every
-// key. It reads almost anything, so this catches what it would misread or drop: binary and mis-encoded text,
-// a section line without its "]", a line that is neither a comment, a section nor a key (dropped when the file
-// is written), and lines that swallow the lines after them. "#" lines count as comments, which are lost when
-// the file is written, as ";" ones are. QSettings' own error flag can't serve: it is set by harmless "#"
-// comments and a byte-order mark too, and stays set once seen.
-bool readableAsIni(const QByteArray& data)
+QString nameOf(const QString& path)
 {
-    if (data.contains('\0')) {
-        return false;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        return false;
-    }
-    if (text.startsWith(QChar(0xfeff))) {
-        text.remove(0, 1);
-    }
-    // QSettings ends a line at "\n", "\r\n" and a lone "\r" alike.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    const auto lines = QStringView(text).split(u'\n');
-    for (const QStringView line : lines) {
-        const QStringView trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u';')) {
-            continue;
-        }
-        if (trimmed.startsWith(u'[')) {
-            if (!trimmed.contains(u']')) {
-                return false;
-            }
-            continue;
-        }
-        const LineScan scan = scanLine(trimmed);
-        if (scan.runsOn) {
-            return false;
-        }
-        // Not a comment to QSettings but a line without a key, dropped when it writes, as comments are.
-        if (trimmed.startsWith(u'#')) {
-            continue;
-        }
-        if (scan.equals < 0) {
-            return false; // no key: QSettings drops the line (a ";" before any "=" makes it all a comment)
-        }
-    }
-    return true;
+    return path.sliced(path.lastIndexOf(u'/') + 1);
 }
 
-enum class FileState
+void apply(IniDocument& document, const QString& key, const std::optional<QString>& text, bool integer)
 {
-    absent,
-    readable,
-    unreadable,
-};
-
-// Looks at the file without letting QSettings near it: a file that is too large is not even read.
-FileState inspect(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        return FileState::absent;
+    if (!text) {
+        document.remove(key);
+    } else if (integer) {
+        document.setInteger(key, text->toLongLong());
+    } else {
+        document.setText(key, *text);
     }
-    // Only a regular file (or a link to one): opening a FIFO would block.
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return FileState::unreadable;
-    }
-    if (file.size() > SettingsStore::kMaxFileSize) {
-        return FileState::unreadable;
-    }
-    // Read one byte past the limit, in case the file grew since its size was taken.
-    const QByteArray data = file.read(SettingsStore::kMaxFileSize + 1);
-    return data.size() <= SettingsStore::kMaxFileSize && readableAsIni(data) ? FileState::readable
-                                                                             : FileState::unreadable;
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
-    readFile();
-    m_lastContents = contents();
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SettingsStore::fileEvent);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SettingsStore::fileEvent);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        reload();
+        save();
+    });
+    if (m_path.isEmpty()) {
+        std::fprintf(stderr, "corvane: no home folder ($HOME is unset and the user has none); settings last "
+                             "for this session\n");
+        m_problem = QString::fromUtf8(std::strerror(ENOENT));
+        return;
+    }
+    m_path = QFileInfo(m_path).absoluteFilePath();
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &SettingsStore::inotifyEvents);
+    }
     watch();
+    reload();
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    if (m_inotify >= 0) {
+        ::close(m_inotify);
+    }
+}
 
 QString SettingsStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/corvane/corvane.conf");
-}
-
-void SettingsStore::readFile()
-{
-    const FileState state = inspect(m_path);
-    m_unreadable = state == FileState::unreadable;
-    if (m_unreadable) {
-        return; // QSettings must not parse it, nor ever write over it
-    }
-    m_detached.reset(); // the file is fine again: it holds the truth
-    if (m_settings) {
-        // QSettings reads the file again when its size or time stamp changed.
-        m_settings->sync();
-    } else {
-        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-    }
-}
-
-QVariant SettingsStore::value(const QString& key) const
-{
-    if (m_detached) {
-        return m_detached->value(key);
-    }
-    if (m_unreadable || !m_settings) {
-        return {};
-    }
-    return m_settings->value(key);
+    const std::optional<QString> home = configHome();
+    return home ? *home + QStringLiteral("/corvane/corvane.conf") : QString();
 }
 
 std::optional<QString> SettingsStore::string(const QString& key) const
 {
-    const QVariant stored = value(key);
-    if (stored.typeId() != QMetaType::QString) {
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || found->kind != IniValue::Kind::text) {
         return std::nullopt;
     }
-    return stored.toString();
+    return found->text;
 }
 
 std::optional<qint64> SettingsStore::integer(const QString& key) const
 {
-    const QVariant stored = value(key);
+    const std::optional<QString> text = string(key);
     bool ok = false;
-    qint64 number = 0;
-    if (stored.typeId() == QMetaType::QString) {
-        number = stored.toString().trimmed().toLongLong(&ok);
-    } else if (stored.canConvert<qint64>() && stored.typeId() != QMetaType::QStringList) {
-        number = stored.toLongLong(&ok);
-    }
+    const qint64 number = text ? text->trimmed().toLongLong(&ok) : 0;
     return ok ? std::optional(number) : std::nullopt;
 }
 
 void SettingsStore::setString(const QString& key, const QString& value)
 {
-    setValue(key, value);
+    change({key, value, false});
 }
 
 void SettingsStore::setInteger(const QString& key, qint64 value)
 {
-    setValue(key, value);
-}
-
-void SettingsStore::setValue(const QString& key, const QVariant& value)
-{
-    if (!prepareWrite()) {
-        m_detached->insert(key, value);
-        emit changed();
-        return;
-    }
-    m_settings->setValue(key, value);
-    store();
+    change({key, QString::number(value), true});
 }
 
 void SettingsStore::remove(const QString& key)
 {
-    if (m_detached) {
-        m_detached->remove(key);
-        emit changed();
-        return;
-    }
-    if (!m_unreadable && inspect(m_path) == FileState::unreadable) {
-        m_unreadable = true;
-    }
-    if (m_unreadable) {
-        // Nothing can be read, so there is nothing to remove: the file stays as it is.
-        emit changed();
-        return;
-    }
-    if (m_settings) {
-        m_settings->remove(key);
-    }
-    store();
+    change({key, std::nullopt, false});
 }
 
-bool SettingsStore::prepareWrite()
+void SettingsStore::change(Change change)
 {
-    if (m_detached) {
-        return false;
-    }
-    // Look again: the file may have been changed since its last change was handled (and at start, the first
-    // write follows the first reading at once). QSettings would read it its own way and write the result.
-    if (!m_unreadable && inspect(m_path) == FileState::unreadable) {
-        m_unreadable = true;
-    }
-    if (m_unreadable) {
-        // The user's file is kept, whatever it holds: it goes aside before a new one is written in its place.
-        if (!moveAsideUnreadable()) {
-            m_detached.emplace();
-            return false;
-        }
-        m_unreadable = false;
-        m_settings.reset();
-    }
-    if (!m_settings) {
-        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-        m_settings->clear(); // whatever QSettings remembers of the file we moved away
-    }
-    return true;
-}
-
-bool SettingsStore::moveAsideUnreadable()
-{
-    const QString base = m_path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(Qt::ISODate);
-    const QByteArray from = QFile::encodeName(m_path);
-    int error = 0;
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        const QString target = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
-        const QByteArray to = QFile::encodeName(target);
-        // Never over an earlier copy: a second bad file on the same day gets the next number.
-        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        error = result == 0 ? 0 : errno;
-        if (error == EINVAL || error == ENOSYS) {
-            // A file system without RENAME_NOREPLACE: look first, then rename.
-            struct stat taken
-            {};
-            if (::lstat(to.constData(), &taken) == 0) {
-                error = EEXIST;
-            } else {
-                result = ::rename(from.constData(), to.constData());
-                error = result == 0 ? 0 : errno;
-            }
-        }
-        if (error == 0) {
-            std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n",
-                         qPrintable(m_path), qPrintable(target));
-            return true;
-        }
-        if (error == ENOENT) {
-            return true; // gone meanwhile: nothing left to lose
-        }
-        if (error != EEXIST) {
-            break;
-        }
-    }
-    std::fprintf(stderr,
-                 "corvane: the settings file %s could not be read nor moved aside (%s); changes last for this "
-                 "session\n",
-                 qPrintable(m_path), std::strerror(error));
-    return false;
-}
-
-void SettingsStore::store()
-{
-    // Create the folder on first use. If it or the file can't be written, QSettings keeps the values and
-    // they last for this run.
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (m_settings) {
-        m_settings->sync();
-    }
-    m_lastContents = contents();
-    watch();
+    // Only the last change of a key matters.
+    m_pending.removeIf([&](const Change& c) { return c.key == change.key; });
+    m_pending.append(std::move(change));
+    recompute();
+    save();
     emit changed();
 }
 
-QVariantMap SettingsStore::contents() const
+QMap<QString, IniValue> SettingsStore::fileValues() const
 {
-    if (m_detached) {
-        return *m_detached;
-    }
-    QVariantMap map;
-    if (!m_unreadable && m_settings) {
-        const QStringList keys = m_settings->allKeys();
-        for (const QString& key : keys) {
-            map.insert(key, m_settings->value(key));
+    return m_document ? m_document->values() : QMap<QString, IniValue>();
+}
+
+void SettingsStore::recompute()
+{
+    QMap<QString, IniValue> values = fileValues();
+    for (const Change& c : m_pending) {
+        if (c.text) {
+            values.insert(c.key, IniValue{IniValue::Kind::text, *c.text});
+        } else {
+            values.remove(c.key);
         }
     }
-    return map;
+    m_values = std::move(values);
+}
+
+bool SettingsStore::busy()
+{
+    if (m_path.isEmpty()) {
+        return false;
+    }
+    switch (settingsfile::writers(settingsfile::resolvedTarget(m_path))) {
+    case settingsfile::WriterState::none:
+        // Whoever modified it has closed it: its close is on its way, and the content is whole now.
+        m_writerActive = false;
+        return false;
+    case settingsfile::WriterState::writing:
+        return true;
+    case settingsfile::WriterState::unknown:
+        return m_writerActive;
+    }
+    return m_writerActive;
+}
+
+void SettingsStore::retryLater()
+{
+    if (!m_retry.isActive()) {
+        m_retry.start();
+    }
+}
+
+void SettingsStore::reload()
+{
+    if (m_path.isEmpty()) {
+        return;
+    }
+    if (busy()) {
+        retryLater(); // half written, maybe: read it once its writer is done
+        return;
+    }
+    const Contents now = settingsfile::read(settingsfile::resolvedTarget(m_path), kMaxFileSize);
+    if (now == m_disk) {
+        return;
+    }
+    std::optional<IniDocument> document;
+    if (now.state == Contents::State::readable) {
+        document = IniDocument::parse(now.bytes);
+    }
+    const QMap<QString, IniValue> before = fileValues();
+    const QMap<QString, IniValue> after = document ? document->values() : QMap<QString, IniValue>();
+    const QMap<QString, IniValue> shown = m_values;
+    m_disk = now;
+    m_document = std::move(document);
+    if (m_document || m_disk.state == Contents::State::absent) {
+        m_detached = false; // a readable file (or none) again: it can take our changes
+    }
+    // An outside edit of a key is newer than a change of ours that is still waiting: the edit wins.
+    const auto valueIn = [](const QMap<QString, IniValue>& values, const QString& key) {
+        const auto found = values.constFind(key);
+        return found == values.cend() ? std::nullopt : std::optional(*found);
+    };
+    m_pending.removeIf([&](const Change& c) { return valueIn(before, c.key) != valueIn(after, c.key); });
+    recompute();
+    if (m_values != shown) {
+        emit changed();
+    }
+    if (!m_pending.isEmpty()) {
+        save();
+    }
+}
+
+void SettingsStore::save()
+{
+    if (m_pending.isEmpty() || m_path.isEmpty() || m_detached) {
+        return;
+    }
+    if (busy()) {
+        retryLater(); // written once the writer has closed the file
+        return;
+    }
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        const QString target = settingsfile::resolvedTarget(m_path);
+        Contents current = settingsfile::read(target, kMaxFileSize);
+        std::optional<IniDocument> document;
+        if (current.state == Contents::State::readable) {
+            document = IniDocument::parse(current.bytes);
+        }
+        if (current.state != Contents::State::absent && !document) {
+            // Nothing of it can be read, so there is nothing to remove: only a value to keep makes a new file.
+            m_pending.removeIf([](const Change& c) { return !c.text; });
+            if (m_pending.isEmpty()) {
+                return;
+            }
+            // The user's file is kept, whatever it holds: it goes aside before a new one takes its place.
+            int error = 0;
+            if (const std::optional<QString> aside = settingsfile::moveAside(target, error)) {
+                std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n",
+                             qPrintable(target), qPrintable(*aside));
+            } else if (error != ENOENT) {
+                std::fprintf(stderr,
+                             "corvane: the settings file %s could not be read nor moved aside (%s); changes last "
+                             "for this session\n",
+                             qPrintable(target), std::strerror(error));
+                m_detached = true;
+                setProblem(QString::fromUtf8(std::strerror(error)), 0);
+                return;
+            }
+            current = {};
+            document = IniDocument();
+        } else if (!document) {
+            document = IniDocument();
+        }
+        for (const Change& c : m_pending) {
+            apply(*document, c.key, c.text, c.integer);
+        }
+        const QByteArray bytes = document->bytes();
+        if (current.state == Contents::State::readable && bytes == current.bytes) {
+            m_disk = current;
+            m_document = std::move(document);
+            m_pending.clear();
+            setProblem({}, 0);
+            recompute();
+            return;
+        }
+        if (const int error = settingsfile::makeFolders(folderOf(target)); error != 0) {
+            setProblem(QString::fromUtf8(std::strerror(error)), error);
+            return;
+        }
+        const settingsfile::Written written = settingsfile::writeBeside(target, bytes);
+        if (written.error != 0) {
+            setProblem(QString::fromUtf8(std::strerror(written.error)), written.error);
+            return;
+        }
+        // Only over the file we read: a writer that came meanwhile must not lose its work.
+        if (busy() || settingsfile::read(target, kMaxFileSize) != current) {
+            ::unlink(QFile::encodeName(written.temporaryPath).constData());
+            if (busy()) {
+                retryLater();
+                return;
+            }
+            continue;
+        }
+        if (const int error = settingsfile::replace(written.temporaryPath, target); error != 0) {
+            setProblem(QString::fromUtf8(std::strerror(error)), error);
+            return;
+        }
+        m_disk = {Contents::State::readable, bytes};
+        m_document = std::move(document);
+        m_pending.clear();
+        setProblem({}, 0);
+        recompute();
+        watch(); // the folder may be new
+        return;
+    }
+    retryLater();
+}
+
+void SettingsStore::setProblem(const QString& problem, int error)
+{
+    if (error != 0 && !m_reportedErrors.contains(error)) {
+        m_reportedErrors.insert(error);
+        std::fprintf(stderr, "corvane: the settings could not be saved to %s (%s); changes last for this session\n",
+                     qPrintable(m_path), std::strerror(error));
+    }
+    if (problem != m_problem) {
+        m_problem = problem;
+        emit saveProblemChanged();
+    }
 }
 
 void SettingsStore::watch()
 {
-    // Editors and QSettings itself replace the file by renaming a new one over it, which ends a watch on the
-    // file: the folder is watched too, and the file is watched again whenever it exists.
-    const QFileInfo file(m_path);
-    QString folder = file.absolutePath();
-    QStringList paths;
-    if (file.exists()) {
-        paths << file.absoluteFilePath();
+    if (m_inotify < 0) {
+        return;
     }
-    // The nearest folder that exists: its change is the first sign of a settings file to come.
-    while (!QFileInfo::exists(folder) && folder != QFileInfo(folder).absolutePath()) {
-        folder = QFileInfo(folder).absolutePath();
+    // The folders of the file and of its link's target, or while a folder is missing, the nearest one above
+    // it that exists: its change is the first sign of a settings file to come.
+    QSet<QString> folders;
+    for (const QString& path : {m_path, settingsfile::resolvedTarget(m_path)}) {
+        QString folder = folderOf(path);
+        struct stat info
+        {};
+        while (folder != QStringLiteral("/") &&
+               (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+            folder = folderOf(folder);
+        }
+        folders.insert(folder);
     }
-    paths << folder;
-    const QStringList watched = m_watcher.files() + m_watcher.directories();
-    for (const QString& path : paths) {
-        if (!watched.contains(path) && QFileInfo::exists(path)) {
-            m_watcher.addPath(path);
+    constexpr uint32_t mask = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    QHash<int, QString> watches;
+    for (const QString& folder : folders) {
+        const int wd = ::inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), mask);
+        if (wd >= 0) {
+            watches.insert(wd, folder);
         }
     }
+    for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
+        if (!watches.contains(it.key())) {
+            ::inotify_rm_watch(m_inotify, it.key());
+        }
+    }
+    m_watches = std::move(watches);
 }
 
-void SettingsStore::fileEvent()
+void SettingsStore::inotifyEvents()
 {
-    watch();
-    readFile();
-    const QVariantMap now = contents();
-    // The store's own writes come back as file events as well; only a real difference is news.
-    if (now != m_lastContents) {
-        m_lastContents = now;
-        emit changed();
+    const QString target = settingsfile::resolvedTarget(m_path);
+    const QString ourFolder = folderOf(m_path);
+    const QString targetFolder = folderOf(target);
+    bool rewatch = false;
+    bool settled = false;
+    alignas(inotify_event) std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buffer.data(), buffer.size());
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const QString folder = m_watches.value(event->wd);
+            if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) != 0) {
+                rewatch = true;
+                settled = true;
+                continue;
+            }
+            const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+            const bool ours =
+                (folder == ourFolder && name == nameOf(m_path)) || (folder == targetFolder && name == nameOf(target));
+            if (!ours) {
+                // In a folder above a missing one, anything may be the start of the path.
+                if (folder != ourFolder && folder != targetFolder) {
+                    rewatch = true;
+                    settled = true;
+                }
+                continue;
+            }
+            if ((event->mask & (IN_MODIFY | IN_CREATE)) != 0) {
+                m_writerActive = true;
+            }
+            if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE)) != 0) {
+                m_writerActive = false;
+                settled = true;
+            }
+            if ((event->mask & (IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE)) != 0) {
+                rewatch = true; // a link may have come or gone
+            }
+        }
+    }
+    if (rewatch) {
+        watch();
+    }
+    if (settled) {
+        reload();
+    }
+    if (!m_pending.isEmpty() && !m_writerActive) {
+        save();
     }
 }
 

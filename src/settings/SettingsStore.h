@@ -1,26 +1,39 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include "IniDocument.h"
+#include "SettingsFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
-#include <QSettings>
+#include <QSet>
 #include <QString>
-#include <QVariantMap>
-#include <memory>
+#include <QTimer>
 #include <optional>
+
+class QSocketNotifier;
 
 namespace corvane {
 
-// The program's few settings: an INI file (~/.config/corvane/corvane.conf) read and written through QSettings.
+// The program's few settings: an INI file (~/.config/corvane/corvane.conf) in QSettings' dialect, read and
+// written here so that nothing anyone else wrote into it is lost.
 //
-// `changed` is emitted once after every write or removal made here, and also when the file is changed from
-// outside (edited by hand, written by another instance): the file and its folder are watched, across atomic
-// renames, and the file is read again before the signal.
-//
-// A file that can't be parsed (over 1 MiB, binary, not UTF-8, not INI, or not openable) reads as empty, so
-// defaults apply, and is never written over: before the first write it is moved aside, once, to
-// "<file>.unreadable-<date>", and a line on stderr names both files. A readable file keeps every key it has,
-// ours or not. When the file can't be written (or the unreadable one can't be moved), changes stay in memory
-// for the run.
+// - A write is read, modify, write: the file is read as it is now, only the keys changed here are changed,
+//   every other line is kept, and the result replaces the file by an atomic rename, only if the file did not
+//   change meanwhile. A link is written through to its target, a link to nothing too.
+// - An outside change is read once its writer has closed the file or renamed a new one into place (inotify on
+//   the folder). While some process holds the file open for writing, its content is not taken as the truth
+//   and nothing is written; changes made here wait, and an outside edit of a key wins over one made here
+//   that is still waiting.
+// - `changed` is emitted once after every write or removal made here, and after an outside change that
+//   changed a value.
+// - A file that can't be parsed (over 1 MiB, binary, not UTF-8, lines QSettings would read otherwise, not a
+//   regular file) reads as empty, so defaults apply, and is never written over: before the first write it is
+//   moved aside to "<file>.unreadable-<date>", and a line on stderr names both files.
+// - A write that fails leaves the old file whole and keeps the change for the session; one line on stderr per
+//   cause, and `saveProblem()` says why until a save succeeds. With no file path at all (no home folder),
+//   every change lasts for the session.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -29,11 +42,11 @@ public:
     explicit SettingsStore(const QString& filePath = defaultFilePath(), QObject* parent = nullptr);
     ~SettingsStore() override;
 
-    // $XDG_CONFIG_HOME/corvane/corvane.conf, ~/.config/corvane/corvane.conf by default.
+    // $XDG_CONFIG_HOME/corvane/corvane.conf, ~/.config/corvane/corvane.conf by default; empty when there is
+    // no home folder to put it in.
     static QString defaultFilePath();
 
-    // Larger files are not read at all: a settings file is a few hundred bytes, and QSettings would hold a
-    // huge one in memory, and parse it again at every outside change.
+    // Larger files are not read at all: a settings file is a few hundred bytes.
     static constexpr qint64 kMaxFileSize = 1024 * 1024;
 
     [[nodiscard]] QString filePath() const { return m_path; }
@@ -47,28 +60,46 @@ public:
     void setInteger(const QString& key, qint64 value);
     void remove(const QString& key);
 
+    // Why changes made here are not on disk (the system's words), or empty when every change is saved.
+    [[nodiscard]] QString saveProblem() const { return m_problem; }
+
 signals:
     void changed();
+    void saveProblemChanged();
 
 private:
-    [[nodiscard]] QVariant value(const QString& key) const;
-    void setValue(const QString& key, const QVariant& value);
-    bool prepareWrite();
-    bool moveAsideUnreadable();
-    void store();
-    void readFile();
+    struct Change
+    {
+        QString key;
+        std::optional<QString> text; // absent: removed
+        bool integer = false;
+    };
+
+    void change(Change change);
+    void reload();
+    void save();
+    [[nodiscard]] bool busy();
+    void setProblem(const QString& problem, int error);
+    void recompute();
     void watch();
-    void fileEvent();
-    [[nodiscard]] QVariantMap contents() const;
+    void inotifyEvents();
+    void retryLater();
+    [[nodiscard]] QMap<QString, IniValue> fileValues() const;
 
     QString m_path;
-    // Made only once the file is known to be readable (or absent): QSettings parses the file as it is made.
-    std::unique_ptr<QSettings> m_settings;
-    QFileSystemWatcher m_watcher;
-    bool m_unreadable = false; // the file on disk could not be parsed: its keys read as absent
-    // Set when an unreadable file could not be moved aside: the values of this run, kept off the disk.
-    std::optional<QVariantMap> m_detached;
-    QVariantMap m_lastContents;
+    settingsfile::Contents m_disk;
+    std::optional<IniDocument> m_document; // m_disk parsed, when it could be
+    QList<Change> m_pending;               // made here, not yet on disk
+    QMap<QString, IniValue> m_values;      // what reads give: the file with the pending changes on top
+    bool m_writerActive = false;           // the file was modified in place and not yet closed
+    bool m_detached = false;               // an unreadable file could not be moved aside: nothing is written
+    QString m_problem;
+    QSet<int> m_reportedErrors;
+
+    int m_inotify = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QHash<int, QString> m_watches; // watch descriptor → folder
+    QTimer m_retry;
 };
 
 } // namespace corvane

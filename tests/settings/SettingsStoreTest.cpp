@@ -9,8 +9,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane {
@@ -318,6 +325,283 @@ TEST(BoundSetting, ReadsWritesAndFollowsItsKey)
     replaceAtomically(s.file, "[General]\nappLanguage=ko\n");
     ASSERT_TRUE(languageChanged.wait(10000));
     EXPECT_EQ(language.value(), "ko");
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// What the code under test prints on stderr meanwhile.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        std::fclose(m_file);
+    }
+    std::string text()
+    {
+        std::fflush(stderr);
+        std::string result;
+        std::rewind(m_file);
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, m_file)) {
+            result.append(buffer, n);
+        }
+        return result;
+    }
+
+private:
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Lets the store handle the file events that are queued by now.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// A writer that saves in place, as a shell's ">" or an editor without backups does: it truncates the file,
+// then writes, and the program may look or write in between.
+class InPlaceWriter
+{
+public:
+    explicit InPlaceWriter(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644))
+    {}
+    ~InPlaceWriter() { close(); }
+    void write(const std::string& text) { ASSERT_EQ(::write(m_fd, text.data(), text.size()), ssize_t(text.size())); }
+    void close()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(SettingsStoreOutsideWriters, AWriterStillAtWorkIsNeitherReadNorWrittenOver)
+{
+    const std::string before = "[General]\nappLanguage=ja\nmenuBarPosition=custom\nmyKey=old\n";
+    const std::string after = "[General]\nappLanguage=de\nmenuBarPosition=custom\nmenuBarSize=large\nmyKey=keep\n";
+    // Where the writer is when the program looks at the file and writes its own key: just after the
+    // truncation (a shell's "(sleep 0.3; cat new.conf) > file"), or paused in the middle of a key.
+    for (const std::size_t written : {std::size_t(0), after.find("myKey") + 4}) {
+        SCOPED_TRACE(written);
+        StoreInTree s;
+        s.tree.write("corvane/corvane.conf", before);
+        SettingsStore store(QString::fromStdString(s.file.string()));
+        ASSERT_EQ(store.string("menuBarPosition"), "custom");
+        {
+            InPlaceWriter writer(s.file);
+            writer.write(after.substr(0, written));
+            settle();
+            EXPECT_EQ(store.string("appLanguage"), "ja") << "the half-written file is not the truth";
+            EXPECT_EQ(store.string("menuBarPosition"), "custom");
+            // The placement's re-creation writes the item's name meanwhile: it waits for the writer.
+            store.setString("statusItemAutosaveName", "CorvaneStatusItem-7");
+            EXPECT_EQ(store.string("statusItemAutosaveName"), "CorvaneStatusItem-7");
+            settle();
+            writer.write(after.substr(written));
+        }
+        QSignalSpy changed(&store, &SettingsStore::changed);
+        for (int i = 0; i < 50 && store.string("appLanguage") != "de"; ++i) {
+            changed.wait(200);
+        }
+        EXPECT_EQ(store.string("appLanguage"), "de");
+        EXPECT_EQ(store.string("menuBarSize"), "large");
+        EXPECT_EQ(store.string("statusItemAutosaveName"), "CorvaneStatusItem-7");
+        EXPECT_TRUE(setAside(s.file).empty());
+        EXPECT_EQ(readBytes(s.file).toStdString(),
+                  "[General]\nappLanguage=de\nmenuBarPosition=custom\nmenuBarSize=large\nmyKey=keep\n"
+                  "statusItemAutosaveName=CorvaneStatusItem-7\n")
+            << "the writer's whole save, and the program's key after it";
+    }
+}
+
+TEST(SettingsStoreOutsideWriters, NoEditIsMissedHoweverQuicklyTheyFollow)
+{
+    StoreInTree s;
+    s.tree.write("corvane/corvane.conf", "[General]\nappLanguage=ja\n");
+    SettingsStore store(QString::fromStdString(s.file.string()));
+    // Two edits of the same size in the same millisecond, many times over: the second is always the one read.
+    for (int round = 0; round < 200; ++round) {
+        const std::string first = round % 2 ? "en" : "ko";
+        const std::string second = round % 2 ? "ja" : "de";
+        InPlaceWriter(s.file).write("[General]\nappLanguage=" + first + "\n");
+        InPlaceWriter(s.file).write("[General]\nappLanguage=" + second + "\n");
+        settle();
+        ASSERT_EQ(store.string("appLanguage"), QString::fromStdString(second)) << "round " << round;
+    }
+    // The program's next write keeps the last edit.
+    store.setString("menuBarSize", "small");
+    EXPECT_EQ(readBytes(s.file), "[General]\nappLanguage=ja\nmenuBarSize=small\n");
+}
+
+TEST(SettingsStoreOutsideWriters, AnEditWinsOverAChangeThatIsStillWaiting)
+{
+    StoreInTree s;
+    s.tree.write("corvane/corvane.conf", "[General]\nappLanguage=ja\nmenuBarSize=small\n");
+    SettingsStore store(QString::fromStdString(s.file.string()));
+    {
+        InPlaceWriter writer(s.file);
+        store.setString("appLanguage", "fr"); // waits for the writer
+        store.setString("menuBarPosition", "custom");
+        writer.write("[General]\nappLanguage=ko\nmenuBarSize=small\n");
+    }
+    settle();
+    EXPECT_EQ(store.string("appLanguage"), "ko") << "the later edit";
+    EXPECT_EQ(store.string("menuBarPosition"), "custom");
+    EXPECT_EQ(readBytes(s.file), "[General]\nappLanguage=ko\nmenuBarSize=small\nmenuBarPosition=custom\n");
+}
+
+TEST(SettingsStoreFile, AWriteChangesOnlyItsOwnLines)
+{
+    StoreInTree s;
+    const std::string original = "; written by hand\r\n[General]\r\nappLanguage = fr ; French for now\r\n"
+                                 "# a note\r\nmenuBarSize=large\r\n\r\n[Other]\r\nx=1\r\n";
+    s.tree.write("corvane/corvane.conf", original);
+    SettingsStore store(QString::fromStdString(s.file.string()));
+    store.setString("appLanguage", "de");
+    store.setInteger("NSStatusItem Preferred Position CorvaneStatusItem-1", 10000);
+    store.remove("menuBarSize");
+    store.setString("Other/y", "a;b");
+    EXPECT_EQ(readBytes(s.file).toStdString(),
+              "; written by hand\r\n[General]\r\nappLanguage = de ; French for now\r\n# a note\r\n"
+              "NSStatusItem%20Preferred%20Position%20CorvaneStatusItem-1=10000\r\n\r\n[Other]\r\nx=1\r\ny=\"a;b\"\r\n");
+    // QSettings reads what was written as the store does.
+    QSettings qt(store.filePath(), QSettings::IniFormat);
+    EXPECT_EQ(qt.value("appLanguage").toString(), "de");
+    EXPECT_EQ(qt.value("NSStatusItem Preferred Position CorvaneStatusItem-1").toInt(), 10000);
+    EXPECT_EQ(qt.value("Other/y").toString(), "a;b");
+    EXPECT_FALSE(qt.contains("menuBarSize"));
+}
+
+TEST(SettingsStoreFile, ALinkIsWrittenThroughEvenToATargetNotThereYet)
+{
+    for (const bool targetExists : {false, true}) {
+        TempTree tree;
+        const auto target = tree.root() / "dotfiles" / "corvane.conf";
+        const auto link = tree.root() / "config" / "corvane" / "corvane.conf";
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_directories(target.parent_path());
+        if (targetExists) {
+            tree.write("dotfiles/corvane.conf", "[General]\nmine=1\n");
+        }
+        std::filesystem::create_symlink("../../dotfiles/corvane.conf", link);
+        SettingsStore store(QString::fromStdString(link.string()));
+        store.setString("appLanguage", "pl");
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+        EXPECT_TRUE(setAside(link).empty());
+        EXPECT_EQ(readBytes(target),
+                  targetExists ? "[General]\nmine=1\nappLanguage=pl\n" : "[General]\nappLanguage=pl\n");
+
+        // An edit of the target, made through its own folder, is seen through the link.
+        QSignalSpy changed(&store, &SettingsStore::changed);
+        replaceAtomically(target, "[General]\nappLanguage=it\n");
+        for (int i = 0; i < 50 && store.string("appLanguage") != "it"; ++i) {
+            changed.wait(200);
+        }
+        EXPECT_EQ(store.string("appLanguage"), "it");
+    }
+}
+
+TEST(SettingsStoreFile, NoHomeKeepsChangesForTheSessionAndSaysSo)
+{
+    StderrCapture err;
+    SettingsStore store(QString{});
+    EXPECT_FALSE(store.saveProblem().isEmpty());
+    store.setString("appLanguage", "fr");
+    EXPECT_EQ(store.string("appLanguage"), "fr");
+    EXPECT_EQ(occurrences(err.text(), "settings last for this session"), 1u);
+}
+
+// A folder on a file system a few KiB large, when this process may mount one (root in a mount namespace of
+// its own); else none, and the test uses an injected limit instead.
+std::optional<std::filesystem::path> smallFileSystem(const std::filesystem::path& where)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::nullopt;
+    }
+    std::filesystem::create_directories(where);
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        return std::nullopt;
+    }
+    return where;
+}
+
+TEST(SettingsStoreFile, AFailedSaveLeavesTheFileWholeAndSaysWhyOnce)
+{
+    TempTree tree;
+    const std::optional<std::filesystem::path> small = smallFileSystem(tree.root() / "small");
+    const auto folder = small ? *small : tree.root();
+    const auto file = folder / "corvane.conf";
+    const std::string original = "[General]\nappLanguage=ja\n";
+    std::ofstream(file) << original;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    if (small) {
+        // Fill the file system.
+        std::ofstream(folder / "filler", std::ios::binary) << std::string(64 * 1024, 'x');
+    } else {
+        // No mount here: a file size limit makes the write fail instead, with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    StderrCapture err;
+    {
+        SettingsStore store(QString::fromStdString(file.string()));
+        QSignalSpy problem(&store, &SettingsStore::saveProblemChanged);
+        store.setString("menuBarSize", "large");
+        store.setString("appLanguage", "ko");
+        EXPECT_EQ(store.string("menuBarSize"), "large") << "kept for the session";
+        EXPECT_EQ(store.string("appLanguage"), "ko");
+        EXPECT_FALSE(store.saveProblem().isEmpty());
+        EXPECT_EQ(problem.count(), 1);
+        EXPECT_EQ(readBytes(file).toStdString(), original) << "the old file, whole";
+
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        if (small) {
+            std::filesystem::remove(folder / "filler");
+        }
+        store.setString("menuBarSize", "small"); // room again: everything waiting is saved
+        EXPECT_TRUE(store.saveProblem().isEmpty());
+        EXPECT_EQ(problem.count(), 2);
+    }
+    EXPECT_EQ(readBytes(file).toStdString(), "[General]\nappLanguage=ko\nmenuBarSize=small\n");
+    EXPECT_EQ(occurrences(err.text(), "could not be saved"), 1u) << "one line per cause: " << err.text();
+    if (small) {
+        ::umount(folder.c_str());
+    }
 }
 
 } // namespace

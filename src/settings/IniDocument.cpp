@@ -1,0 +1,535 @@
+#include "IniDocument.h"
+
+#include <QStringDecoder>
+
+namespace corvane {
+
+namespace {
+
+// How QSettings reads one line: double quotes and backslash escapes count from the line's start, and an
+// unquoted ";" starts a comment.
+struct LineScan
+{
+    qsizetype equals = -1;    // the first unquoted "=", -1 if none
+    qsizetype semicolon = -1; // the first unquoted ";", -1 if none
+    bool runsOn = false;      // an unclosed quote or a final backslash: QSettings joins the next line to this one
+};
+
+LineScan scanLine(QStringView line)
+{
+    LineScan scan;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\\') {
+            if (i + 1 == line.size()) {
+                scan.runsOn = true;
+                return scan;
+            }
+            ++i; // an escaped character, whatever it is
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == u';') {
+            scan.semicolon = i;
+            return scan; // the rest is a comment
+        } else if (!quoted && c == u'=' && scan.equals < 0) {
+            scan.equals = i;
+        }
+    }
+    scan.runsOn = quoted;
+    return scan;
+}
+
+bool isTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// QSettings' key decoding: "\" is "/", "%XX" and "%UXXXX" are characters.
+QString unescapedKey(QStringView key)
+{
+    QString result;
+    result.reserve(key.size());
+    qsizetype i = 0;
+    while (i < key.size()) {
+        const QChar c = key[i];
+        if (c == u'\\') {
+            result += u'/';
+            ++i;
+            continue;
+        }
+        if (c != u'%' || i == key.size() - 1) {
+            result += c;
+            ++i;
+            continue;
+        }
+        qsizetype first = i + 1;
+        qsizetype digits = 2;
+        if (key[first] == u'U') {
+            ++first;
+            digits = 4;
+        }
+        bool ok = false;
+        const ushort code = first + digits > key.size() ? 0 : key.sliced(first, digits).toUShort(&ok, 16);
+        if (!ok) {
+            result += u'%';
+            ++i;
+            continue;
+        }
+        result += QChar(code);
+        i = first + digits;
+    }
+    return result;
+}
+
+// The section a header line names: "" for [General], as QSettings reads it.
+QString sectionOfHeader(QStringView trimmed)
+{
+    const qsizetype close = trimmed.indexOf(u']');
+    const QStringView name = trimmed.sliced(1, close - 1).trimmed();
+    if (name.compare(u"general", Qt::CaseInsensitive) == 0) {
+        return {};
+    }
+    if (name.compare(u"%general", Qt::CaseInsensitive) == 0) {
+        return name.sliced(1).toString();
+    }
+    return unescapedKey(name);
+}
+
+QString headerOfSection(const QString& section)
+{
+    if (section.isEmpty()) {
+        return QStringLiteral("[General]");
+    }
+    if (section.compare(u"general", Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("[%General]");
+    }
+    return u'[' + IniDocument::escapedKey(section) + u']';
+}
+
+bool isSpecialValue(QStringView text)
+{
+    static const char16_t* const prefixes[] = {u"@ByteArray(", u"@String(", u"@Variant(", u"@DateTime(",
+                                               u"@Rect(",      u"@Size(",   u"@Point("};
+    if (text == u"@Invalid()") {
+        return true;
+    }
+    if (!text.endsWith(u')')) {
+        return false;
+    }
+    for (const char16_t* prefix : prefixes) {
+        if (text.startsWith(QStringView(prefix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+IniValue unescapedValue(QStringView raw)
+{
+    // A transcription of QSettings' reader: escapes, quotes that keep spaces and commas, and unquoted commas
+    // that make a list.
+    QString current;
+    QStringList items;
+    bool isList = false;
+    bool inQuotes = false;
+    bool quotedValue = false;
+    qsizetype chopLimit = 0;
+    qsizetype i = 0;
+    const auto chopTrailingSpaces = [&] {
+        qsizetype n = current.size();
+        while (n > chopLimit && isTab(current[n - 1])) {
+            --n;
+        }
+        current.truncate(n);
+    };
+    const auto skipSpaces = [&] {
+        while (i < raw.size() && isTab(raw[i])) {
+            ++i;
+        }
+        chopLimit = current.size();
+    };
+    const auto isOctal = [](QChar c) { return c >= u'0' && c <= u'7'; };
+    const auto hexValue = [](QChar c) -> int {
+        if (c >= u'0' && c <= u'9') {
+            return c.unicode() - u'0';
+        }
+        if (c >= u'a' && c <= u'f') {
+            return c.unicode() - u'a' + 10;
+        }
+        if (c >= u'A' && c <= u'F') {
+            return c.unicode() - u'A' + 10;
+        }
+        return -1;
+    };
+
+    skipSpaces();
+    while (i < raw.size()) {
+        const QChar c = raw[i];
+        if (c == u'\\') {
+            ++i;
+            if (i >= raw.size()) {
+                break;
+            }
+            const QChar e = raw[i++];
+            static const char16_t simple[][2] = {{u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'n', u'\n'},
+                                                 {u'r', u'\r'}, {u't', u'\t'},  {u'v', u'\v'}, {u'"', u'"'},
+                                                 {u'?', u'?'},  {u'\'', u'\''}, {u'\\', u'\\'}};
+            bool done = false;
+            for (const auto& pair : simple) {
+                if (e == QChar(pair[0])) {
+                    current += QChar(pair[1]);
+                    done = true;
+                    break;
+                }
+            }
+            if (done) {
+                chopLimit = current.size();
+                continue;
+            }
+            if (e == u'x' && i < raw.size() && hexValue(raw[i]) >= 0) {
+                char16_t code = 0;
+                while (i < raw.size() && hexValue(raw[i]) >= 0) {
+                    code = static_cast<char16_t>((code << 4) + hexValue(raw[i++]));
+                }
+                current += QChar(code);
+            } else if (isOctal(e)) {
+                auto code = static_cast<char16_t>(e.unicode() - u'0');
+                while (i < raw.size() && isOctal(raw[i])) {
+                    code = static_cast<char16_t>((code << 3) + (raw[i++].unicode() - u'0'));
+                }
+                current += QChar(code);
+            }
+            // Any other escaped character is dropped.
+            chopLimit = current.size();
+        } else if (c == u'"') {
+            ++i;
+            quotedValue = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipSpaces();
+            }
+        } else if (c == u',' && !inQuotes) {
+            if (!quotedValue) {
+                chopTrailingSpaces();
+            }
+            isList = true;
+            items.append(current);
+            current.clear();
+            quotedValue = false;
+            ++i;
+            skipSpaces();
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    if (!quotedValue) {
+        chopTrailingSpaces();
+    }
+    if (isList) {
+        return {IniValue::Kind::list, {}};
+    }
+    if (current.startsWith(u'@')) {
+        if (current.startsWith(u"@@")) {
+            return {IniValue::Kind::text, current.sliced(1)};
+        }
+        if (isSpecialValue(current)) {
+            return {IniValue::Kind::other, {}};
+        }
+    }
+    return {IniValue::Kind::text, current};
+}
+
+std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
+{
+    if (bytes.contains('\0')) {
+        return std::nullopt;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    IniDocument document;
+    QByteArrayView body = bytes;
+    if (body.startsWith("\xef\xbb\xbf")) {
+        document.m_bom = QChar(0xfeff); // kept as it is, and not part of the first line
+        body = body.sliced(3);
+    }
+    const QString text = utf8.decode(body);
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    QString section;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // QSettings ends a line at "\n", "\r\n" and a lone "\r" alike.
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') {
+            ++end;
+        }
+        Line line;
+        line.text = text.sliced(start, end - start);
+        if (end < text.size()) {
+            const bool crlf = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
+            line.ending = crlf ? QStringLiteral("\r\n") : text.sliced(end, 1);
+        }
+        start = end + line.ending.size();
+
+        const QStringView trimmed = QStringView(line.text).trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+            // A comment. ("#" lines are comments to people; QSettings ignores them as lines without a key.)
+            const LineScan scan = scanLine(trimmed);
+            if (trimmed.startsWith(u'#') && scan.runsOn) {
+                return std::nullopt; // QSettings would join the next line to it
+            }
+        } else if (trimmed.startsWith(u'[')) {
+            if (!trimmed.contains(u']')) {
+                return std::nullopt;
+            }
+            section = sectionOfHeader(trimmed);
+            line.section = section;
+        } else {
+            const LineScan scan = scanLine(trimmed);
+            if (scan.runsOn || scan.equals < 0) {
+                return std::nullopt; // joined lines, or no key: QSettings would read something else
+            }
+            const QString name = unescapedKey(trimmed.first(scan.equals).trimmed());
+            line.key = section.isEmpty() ? name : section + u'/' + name;
+            const qsizetype valueEnd = scan.semicolon < 0 ? trimmed.size() : scan.semicolon;
+            line.rawValue = trimmed.sliced(scan.equals + 1, valueEnd - scan.equals - 1).toString();
+        }
+        document.m_lines.append(std::move(line));
+    }
+    return document;
+}
+
+QByteArray IniDocument::bytes() const
+{
+    QString text = m_bom;
+    for (const Line& line : m_lines) {
+        text += line.text;
+        text += line.ending;
+    }
+    return text.toUtf8();
+}
+
+QMap<QString, IniValue> IniDocument::values() const
+{
+    QMap<QString, IniValue> map;
+    for (const Line& line : m_lines) {
+        if (line.key) {
+            map.insert(*line.key, unescapedValue(line.rawValue));
+        }
+    }
+    return map;
+}
+
+std::optional<IniValue> IniDocument::value(const QString& key) const
+{
+    for (auto line = m_lines.crbegin(); line != m_lines.crend(); ++line) {
+        if (line->key == key) {
+            return unescapedValue(line->rawValue);
+        }
+    }
+    return std::nullopt;
+}
+
+void IniDocument::setText(const QString& key, const QString& text)
+{
+    setRaw(key, escapedText(text.startsWith(u'@') ? u'@' + text : text));
+}
+
+void IniDocument::setInteger(const QString& key, qint64 number)
+{
+    setRaw(key, QString::number(number));
+}
+
+void IniDocument::remove(const QString& key)
+{
+    m_lines.removeIf([&](const Line& line) { return line.key == key; });
+}
+
+QString IniDocument::lineEnding() const
+{
+    for (const Line& line : m_lines) {
+        if (!line.ending.isEmpty()) {
+            return line.ending;
+        }
+    }
+    return QStringLiteral("\n");
+}
+
+void IniDocument::setRaw(const QString& key, const QString& rawValue)
+{
+    // The key's last line takes the new value, keeping its spelling of the key and any comment after the
+    // value; lines before it with the same key go, so that the file says one thing.
+    qsizetype last = -1;
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        if (m_lines[i].key == key) {
+            last = i;
+            break;
+        }
+    }
+    if (last >= 0) {
+        Line& line = m_lines[last];
+        const QStringView trimmed = QStringView(line.text).trimmed();
+        const qsizetype offset = trimmed.data() - line.text.constData();
+        const LineScan scan = scanLine(trimmed);
+        // The comment after the value stays, with the spaces before it, and so do the spaces after "=".
+        qsizetype commentStart = line.text.size();
+        if (scan.semicolon >= 0) {
+            commentStart = offset + scan.semicolon;
+            while (commentStart > offset + scan.equals + 1 && isTab(line.text[commentStart - 1])) {
+                --commentStart;
+            }
+        }
+        const QString comment = line.text.sliced(commentStart);
+        qsizetype valueStart = offset + scan.equals + 1;
+        while (valueStart < commentStart && isTab(line.text[valueStart])) {
+            ++valueStart;
+        }
+        line.text = line.text.first(valueStart) + rawValue + comment;
+        line.rawValue = rawValue;
+        for (qsizetype i = last - 1; i >= 0; --i) {
+            if (m_lines[i].key == key) {
+                m_lines.removeAt(i);
+            }
+        }
+        return;
+    }
+
+    const qsizetype slash = key.indexOf(u'/');
+    const QString section = slash < 0 ? QString() : key.first(slash);
+    const QString name = slash < 0 ? key : key.sliced(slash + 1);
+    Line line;
+    line.text = escapedKey(name) + u'=' + rawValue;
+    line.key = key;
+    line.rawValue = rawValue;
+    line.ending = lineEnding();
+
+    // After the last line of the section: its last key, else its header. Keys before any header belong to
+    // [General] as well.
+    qsizetype after = -1;
+    QString current;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        if (l.section) {
+            current = *l.section;
+            if (current == section) {
+                after = i;
+            }
+        } else if (l.key && current == section) {
+            after = i;
+        }
+    }
+    if (after >= 0) {
+        if (m_lines[after].ending.isEmpty()) {
+            m_lines[after].ending = line.ending;
+        }
+        m_lines.insert(after + 1, std::move(line));
+        return;
+    }
+    // A new section at the end, after a blank line.
+    if (!m_lines.isEmpty()) {
+        if (m_lines.last().ending.isEmpty()) {
+            m_lines.last().ending = line.ending;
+        }
+        if (!QStringView(m_lines.last().text).trimmed().isEmpty()) {
+            m_lines.append(Line{QString(), line.ending, std::nullopt, QString(), std::nullopt});
+        }
+    }
+    m_lines.append(Line{headerOfSection(section), line.ending, std::nullopt, QString(), section});
+    m_lines.append(std::move(line));
+}
+
+QString IniDocument::escapedKey(const QString& key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString result;
+    result.reserve(key.size() * 3 / 2);
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        if (ch == u'/') {
+            result += u'\\';
+        } else if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+                   ch == u'_' || ch == u'-' || ch == u'.') {
+            result += c;
+        } else if (ch <= 0xff) {
+            result += u'%';
+            result += QChar::fromLatin1(hex[ch / 16]);
+            result += QChar::fromLatin1(hex[ch % 16]);
+        } else {
+            result += QStringLiteral("%U");
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                result += QChar::fromLatin1(hex[(ch >> shift) & 0xf]);
+            }
+        }
+    }
+    return result;
+}
+
+QString IniDocument::escapedText(const QString& text)
+{
+    QString result;
+    bool needsQuotes = false;
+    bool escapeNextIfHex = false;
+    const auto isHex = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    for (const QChar c : text) {
+        const char16_t ch = c.unicode();
+        if (ch == u';' || ch == u',' || ch == u'=') {
+            needsQuotes = true;
+        }
+        if (escapeNextIfHex && isHex(ch)) {
+            result += QStringLiteral("\\x") + QString::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (ch) {
+        case u'\0':
+            result += QStringLiteral("\\0");
+            escapeNextIfHex = true;
+            break;
+        case u'\a':
+            result += QStringLiteral("\\a");
+            break;
+        case u'\b':
+            result += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            result += QStringLiteral("\\f");
+            break;
+        case u'\n':
+            result += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            result += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            result += QStringLiteral("\\t");
+            break;
+        case u'\v':
+            result += QStringLiteral("\\v");
+            break;
+        case u'"':
+        case u'\\':
+            result += u'\\';
+            result += c;
+            break;
+        default:
+            if (ch <= 0x1f) {
+                result += QStringLiteral("\\x") + QString::number(ch, 16);
+                escapeNextIfHex = true;
+            } else {
+                result += c;
+            }
+        }
+    }
+    if (needsQuotes || result.startsWith(u' ') || result.endsWith(u' ')) {
+        result = u'"' + result + u'"';
+    }
+    return result;
+}
+
+} // namespace corvane
