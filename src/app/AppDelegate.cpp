@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QUuid>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace corvane {
@@ -192,7 +191,7 @@ void AppDelegate::createStatusItem()
     trace("createStatusItem");
     const MenuBarPosition position = storedMenuBarPosition(m_settings);
     m_placedPosition = position;
-    m_lastPlacement = m_placement.clock.wallNow();
+    m_lastPlacement = m_placement.clock.monotonicNow();
     if (position != MenuBarPosition::custom) {
         rotateAutosaveName();
         m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
@@ -251,7 +250,7 @@ void AppDelegate::recreateStatusItem()
     }
     // Off the panel now, back under a fresh name a moment later: the panel puts a new item at its end.
     m_statusItem.reset();
-    m_lastPlacement = m_placement.clock.wallNow();
+    m_lastPlacement = m_placement.clock.monotonicNow();
     after(kRecreateDelay, [this] {
         if (!m_statusItem) {
             createStatusItem();
@@ -265,18 +264,14 @@ void AppDelegate::repositionIfNeeded()
     if (!m_needsReposition || !m_statusItem || m_monitor.isPopupVisible()) {
         return; // nothing asked; a re-creation under way; or served when the popup closes
     }
-    // A wall clock set back since the last placement counts from now, not from a time still to come (which
-    // would put the re-placement off by as much as the clock went back).
-    const double now = m_placement.clock.wallNow();
-    m_lastPlacement = std::min(m_lastPlacement, now);
-    const double remaining = kPlacementInterval - (now - m_lastPlacement);
-    if (remaining <= 0) {
+    const auto remaining = m_lastPlacement ? kPlacementInterval - (m_placement.clock.monotonicNow() - *m_lastPlacement)
+                                           : std::chrono::nanoseconds{0};
+    if (remaining <= std::chrono::nanoseconds{0}) {
         m_needsReposition = false;
         recreateStatusItem();
         return;
     }
-    const auto wait = std::chrono::milliseconds(static_cast<qint64>(std::ceil(remaining * 1000.0)));
-    after(wait, [this] { repositionIfNeeded(); });
+    after(std::chrono::ceil<std::chrono::milliseconds>(remaining), [this] { repositionIfNeeded(); });
 }
 
 void AppDelegate::requestReposition(std::chrono::milliseconds delay)

@@ -36,8 +36,9 @@ public:
     using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
 
     // What keeping the item at its end of the panel needs: the clock (the spacing of placements is measured on
-    // its wall time), timers for the delays (monotonic), and the desktop's triggers. All must outlive the
-    // delegate.
+    // its monotonic time, so a wall clock set back or forward neither delays nor hastens a placement), timers for
+    // the delays (precise ones: a delay may come late, never short), and the desktop's triggers. All must outlive
+    // the delegate.
     struct Placement
     {
         const Clock& clock;
@@ -67,7 +68,7 @@ public:
 
     // Keeping the item at the left end (menuBarPosition "left"): whatever may have pushed it away leads to its
     // re-creation, at least kPlacementInterval after the last placement and never while the popup is open.
-    static constexpr double kPlacementInterval = 3.0; // seconds, on the wall clock
+    static constexpr std::chrono::milliseconds kPlacementInterval{3000}; // on the monotonic clock
     static constexpr std::chrono::milliseconds kRecreateDelay{100};
     static constexpr std::chrono::milliseconds kAfterOtherItem{1000};
     static constexpr std::chrono::milliseconds kAfterWaking{2000};
@@ -140,7 +141,7 @@ private:
     };
     std::vector<std::unique_ptr<Task>> m_tasks;
     std::optional<MenuBarPosition> m_placedPosition;
-    double m_lastPlacement = -1e18; // the distant past
+    std::optional<std::chrono::nanoseconds> m_lastPlacement; // monotonic; none: the distant past
     bool m_needsReposition = false;
     QElapsedTimer m_popupClosed;
     PanelLabelRenderer m_labels;

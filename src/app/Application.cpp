@@ -12,6 +12,7 @@
 #include "panel/PanelStatusItem.h"
 #include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
+#include "platform/PreciseTimer.h"
 #include "platform/linux/BackgroundPortal.h"
 #include "platform/linux/ColorSchemePortal.h"
 #include "platform/linux/LinuxMetricSources.h"
@@ -82,7 +83,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
         QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
         QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid()));
     AppDelegate delegate(monitor, settings, statusBar, *loginItems,
-                         {clock, [] { return std::make_unique<platform::CoarseTimer>(); }, triggers});
+                         {clock, [] { return std::make_unique<platform::PreciseTimer>(); }, triggers});
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);

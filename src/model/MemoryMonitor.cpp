@@ -9,7 +9,7 @@
 namespace corvane {
 
 MemoryMonitor::MemoryMonitor(MetricSources& sources, const Clock& clock, SingleShotTimer& timer, QObject* parent)
-    : ObservableObject(parent), m_sources(sources), m_clock(clock), m_scheduler(timer, [this] { sample(); })
+    : ObservableObject(parent), m_sources(sources), m_clock(clock), m_scheduler(timer, clock, [this] { sample(); })
 {
     m_scheduler.start();
 }
@@ -128,30 +128,26 @@ void MemoryMonitor::updateCPUUsage()
     publishAlways(m_previousTicks, ticks, key(Property::previousTicks));
 }
 
-namespace {
-// Timestamps are seconds since 1970 in a double, which near today resolves about 0.24 µs. Comparisons of ages
-// allow for that, so that points exactly 0.3 s or 300 s apart don't fall on the wrong side by rounding.
-constexpr double kTimestampSlack = 1e-6;
-} // namespace
-
 void MemoryMonitor::appendHistory()
 {
-    const double now = m_clock.wallNow();
-    // A negative age means the wall clock was set back: wait until it passes the newest point again.
-    if (!m_history.empty() && now - m_history.back().date < minimumSampleSpacing - kTimestampSlack) {
+    // Ages are monotonic: a wall clock set back (by hand, faketime, an NTP step) would otherwise give negative
+    // ages and stall the history until it caught up, and one set forward would age every point out at once.
+    // `date` keeps the wall-clock time for display.
+    const auto now = m_clock.monotonicNow();
+    if (!m_history.empty() && now - m_history.back().monotonic < minimumSampleSpacing) {
         return;
     }
     const double memory =
         m_stats.total == 0 ? 0.0 : static_cast<double>(m_stats.usedMemory()) / static_cast<double>(m_stats.total);
     emit willChange(key(Property::history));
-    m_history.push_back(MetricSample{now, memory, m_cpuUsage, m_gpuUsage, thermalLevel(m_thermalState)});
+    m_history.push_back(
+        MetricSample{m_clock.wallNow(), memory, m_cpuUsage, m_gpuUsage, thermalLevel(m_thermalState), now});
     emit didChange(key(Property::history));
 
-    const double cutoff = now - historyWindow - kTimestampSlack;
-    // Only the leading run of old points goes; after the clock was set back an older point may sit behind a
-    // newer one, and it stays until the points before it age out.
-    const auto firstKept =
-        std::find_if(m_history.begin(), m_history.end(), [cutoff](const MetricSample& s) { return s.date >= cutoff; });
+    // Monotonic times only grow, so the points are in order and the old ones are a leading run.
+    const auto cutoff = now - historyWindow;
+    const auto firstKept = std::find_if(m_history.begin(), m_history.end(),
+                                        [cutoff](const MetricSample& s) { return s.monotonic >= cutoff; });
     if (firstKept != m_history.begin()) {
         emit willChange(key(Property::history));
         m_history.erase(m_history.begin(), firstKept);

@@ -40,10 +40,10 @@ public:
         previousCoreTicks,
     };
 
-    // A new point is appended only if the newest one is at least this old.
-    static constexpr double minimumSampleSpacing = 0.3;
-    // Points older than this, measured back from the newest, are dropped.
-    static constexpr double historyWindow = 300.0;
+    // A new point is appended only if the newest one is at least this old, on the monotonic clock.
+    static constexpr std::chrono::milliseconds minimumSampleSpacing{300};
+    // Points older than this on the monotonic clock, measured back from the newest, are dropped.
+    static constexpr std::chrono::seconds historyWindow{300};
 
     // The sources, clock and timer must outlive the monitor. Sampling starts with the event loop:
     // construction itself runs no cycle.

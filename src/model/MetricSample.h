@@ -2,11 +2,14 @@
 
 #include "ThermalState.h"
 
+#include <chrono>
 #include <optional>
 
 namespace corvane {
 
-// One point of the five-minute history. `date` (wall-clock seconds since the epoch) is its identity.
+// One point of the five-minute history. `date` (wall-clock seconds since the epoch) is its identity and what
+// is shown; `monotonic` (the clock's monotonic reading) spaces, trims and places the points, so that a wall clock
+// set back or forward neither stalls nor empties the history.
 struct MetricSample
 {
     double date = 0;
@@ -14,6 +17,7 @@ struct MetricSample
     double cpu = 0;
     std::optional<double> gpu;
     double thermal = 0;
+    std::chrono::nanoseconds monotonic{0};
 
     [[nodiscard]] double id() const { return date; }
 

@@ -1,11 +1,12 @@
 #include "SamplingScheduler.h"
 
+#include "Clock.h"
 #include "SingleShotTimer.h"
 
 namespace corvane {
 
-SamplingScheduler::SamplingScheduler(SingleShotTimer& timer, std::function<void()> cycle)
-    : m_timer(timer), m_cycle(std::move(cycle))
+SamplingScheduler::SamplingScheduler(SingleShotTimer& timer, const Clock& clock, std::function<void()> cycle)
+    : m_timer(timer), m_clock(clock), m_cycle(std::move(cycle))
 {}
 
 SamplingScheduler::~SamplingScheduler()
@@ -23,7 +24,18 @@ void SamplingScheduler::runCycle()
     m_cycle();
     // The deadline counts from the end of the cycle, so a slow cycle delays the next one instead of
     // making cycles pile up.
-    m_timer.start(samplePeriod, [this] { runCycle(); });
+    m_deadline = m_clock.monotonicNow() + samplePeriod;
+    m_timer.start(samplePeriod, [this] { wake(); });
+}
+
+void SamplingScheduler::wake()
+{
+    const auto early = m_deadline - m_clock.monotonicNow();
+    if (early > std::chrono::nanoseconds{0}) {
+        m_timer.start(std::chrono::ceil<std::chrono::milliseconds>(early), [this] { wake(); });
+        return;
+    }
+    runCycle();
 }
 
 } // namespace corvane

@@ -1,23 +1,15 @@
 #pragma once
 
-#include "model/SingleShotTimer.h"
-
-#include <QTimer>
+#include "QtTimer.h"
 
 namespace corvane::platform {
 
-// A single-shot QTimer of the coarse kind, so the system may batch our wake-up with others.
-class CoarseTimer final : public SingleShotTimer
+// A timer of the coarse kind, so the system may batch our wake-up with others. It may fire up to 5 % early or
+// late: only for what keeps its own minimum spacing on a clock, such as the sampling cadence.
+class CoarseTimer final : public QtTimer
 {
 public:
-    CoarseTimer();
-
-    void start(std::chrono::milliseconds delay, std::function<void()> callback) override;
-    void stop() override;
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_callback;
+    CoarseTimer() : QtTimer(Qt::CoarseTimer) {}
 };
 
 } // namespace corvane::platform

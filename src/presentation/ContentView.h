@@ -33,7 +33,7 @@ public:
     // Reads the monitor and fills the views now, and arms the redraw for the next change it read.
     void refresh();
 
-    // Wall-clock seconds for the charts' span of an empty history; the system clock by default.
+    // Monotonic seconds for the charts' span of an empty history; the steady clock by default.
     void setClock(std::function<double()> now);
 
     [[nodiscard]] const std::array<MetricGraph*, 4>& charts() const { return m_charts; }

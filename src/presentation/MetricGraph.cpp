@@ -3,9 +3,9 @@
 #include "PopupStyle.h"
 #include "TabularText.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace corvane {
@@ -27,9 +27,14 @@ QColor levelColor(std::optional<double> current)
     return {0xff, 0x45, 0x3a}; // red
 }
 
+double chartTime(const MetricSample& sample)
+{
+    return std::chrono::duration<double>(sample.monotonic).count();
+}
+
 std::pair<double, double> chartSpan(const std::vector<MetricSample>& history, double now)
 {
-    const double end = history.empty() ? now : history.back().date;
+    const double end = history.empty() ? now : chartTime(history.back());
     return {end - chartWindow, end};
 }
 
@@ -44,7 +49,7 @@ std::vector<QPointF> chartPoints(const std::vector<MetricSample>& history, const
         if (!v) {
             continue;
         }
-        const double x = plot.left() + (sample.date - span.first) / duration * plot.width();
+        const double x = plot.left() + (chartTime(sample) - span.first) / duration * plot.width();
         points.emplace_back(x, plot.bottom() - *v * plot.height());
     }
     return points;
@@ -151,7 +156,7 @@ QPainterPath steppedPath(const std::vector<QPointF>& points)
 
 MetricGraph::MetricGraph(QWidget* parent)
     : QWidget(parent), m_text(popup::captionFont(), TabularText::Keep::layouts),
-      m_now([] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; })
+      m_now([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -22,12 +22,16 @@ inline constexpr double chartWindow = 300.0;
 // The chart's one colour: gray without a value, then blue, green (from 0.25), yellow (0.5) and red (0.75).
 QColor levelColor(std::optional<double> current);
 
-// Start and end of the time axis: the 300 s up to the newest sample, or up to `now` with no samples.
+// Where a sample sits on the time axis: its monotonic time in seconds. Its wall-clock date may jump back or
+// forward with the system clock; the axis must not.
+double chartTime(const MetricSample& sample);
+
+// Start and end of the time axis, in chartTime: the 300 s up to the newest sample, or up to `now` with no samples.
 std::pair<double, double> chartSpan(const std::vector<MetricSample>& history, double now);
 
 using SampleValue = std::function<std::optional<double>(const MetricSample&)>;
 
-// The plotted points in `plot`: x by date across the span, y from 0 at the bottom to 1 at the top. Samples
+// The plotted points in `plot`: x by chartTime across the span, y from 0 at the bottom to 1 at the top. Samples
 // without a value are left out, so their neighbours join.
 std::vector<QPointF> chartPoints(const std::vector<MetricSample>& history, const SampleValue& value,
                                  std::pair<double, double> span, const QRectF& plot);
@@ -61,7 +65,7 @@ public:
     // Fonts suited to the locale's script.
     void setLocale(const Locale& locale);
     [[nodiscard]] const Data& data() const { return m_data; }
-    // Wall-clock seconds, for the span of an empty history. The system clock by default.
+    // Monotonic seconds, for the span of an empty history (which draws nothing). The steady clock by default.
     void setClock(std::function<double()> now);
 
     [[nodiscard]] QSize sizeHint() const override;

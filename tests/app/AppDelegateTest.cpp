@@ -340,14 +340,15 @@ struct Placing : Running
         timers.advanceBy(seconds);
         settle();
     }
-    // The times (seconds since launch) at which items were created, the first at 0.
+    // The times (monotonic seconds since trackCreations) at which items were created.
     std::vector<double> creations;
     double start = 0;
+    [[nodiscard]] double seconds() const { return std::chrono::duration<double>(h.clock.monotonicNow()).count(); }
     void trackCreations()
     {
-        start = h.clock.wallNow();
+        start = seconds();
         bar.preferredNow = [this] {
-            creations.push_back(std::round((h.clock.wallNow() - start) * 1000) / 1000);
+            creations.push_back(std::round((seconds() - start) * 1000) / 1000);
             return std::nullopt;
         };
     }
@@ -437,17 +438,34 @@ TEST(AppDelegatePlacement, ABurstOfItemsGivesOneRecreationThenAtMostOneMore)
     }
 }
 
-TEST(AppDelegatePlacement, AWallClockSetBackDelaysNoMoreThanThreeSeconds)
+TEST(AppDelegatePlacement, WallClockJumpsNeitherDelayNorHastenAPlacement)
 {
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    p.h.clock.setWall(p.h.clock.wallNow() - 86400); // the user sets the clock a day back
-    p.start = p.h.clock.wallNow();
-    emit p.triggers.screensChanged();
-    p.after(5);
-    ASSERT_EQ(p.creations.size(), 1u) << "not a day later";
-    EXPECT_NEAR(p.creations[0], 4.1, 1e-6) << "1 s for the trigger, then at most 3 s";
+    const struct
+    {
+        const char* name;
+        double by; // seconds
+    } jumps[] = {{"back 1 day", -86400}, {"back 1 h", -3600}, {"forward 1 day", 86400}, {"forward 10 min", 600}};
+    for (const auto& [name, by] : jumps) {
+        // Right after a placement: a trigger still waits until 3 s have passed since it.
+        {
+            Placing p;
+            p.trackCreations();
+            p.h.clock.setWall(p.h.clock.wallNow() + by);
+            emit p.triggers.otherItemRegistered();
+            p.after(5);
+            EXPECT_EQ(p.creations, std::vector<double>{3.1}) << name << ", just after a placement";
+        }
+        // Long after it: the trigger's own delay only.
+        {
+            Placing p;
+            p.after(10);
+            p.trackCreations();
+            p.h.clock.setWall(p.h.clock.wallNow() + by);
+            emit p.triggers.screensChanged();
+            p.after(5);
+            EXPECT_EQ(p.creations, std::vector<double>{1.1}) << name << ", long after a placement";
+        }
+    }
 }
 
 TEST(AppDelegatePlacement, NothingWhileThePopupIsOpenThenServedOnClose)

@@ -56,6 +56,35 @@ TEST(SamplingScheduler, WallClockChangesDoNotMoveTheDeadline)
     EXPECT_EQ(h.sources.cycles, 2);
 }
 
+// A coarse timer: it may wake up to 5 % before the deadline, except for short delays (20 ms and under), which
+// are kept to the millisecond, as Qt's coarse timers do.
+class EarlyTimer final : public SingleShotTimer
+{
+public:
+    explicit EarlyTimer(ManualClock& clock) : inner(clock) {}
+    void start(std::chrono::milliseconds delay, std::function<void()> callback) override
+    {
+        inner.start(delay > 20ms ? delay * 95 / 100 : delay, std::move(callback));
+    }
+    void stop() override { inner.stop(); }
+    ManualTimer inner;
+};
+
+TEST(SamplingScheduler, AnEarlyWakeUpWaitsOutTheRestOfThePeriod)
+{
+    ManualClock clock;
+    EarlyTimer timer(clock);
+    FakeMetricSources sources;
+    std::vector<std::chrono::nanoseconds> starts;
+    sources.duringCycle = [&] { starts.push_back(clock.monotonicNow()); };
+    MemoryMonitor monitor(sources, clock, timer);
+    timer.inner.advanceBy(5s);
+    ASSERT_EQ(starts.size(), 8u); // 0, 0.7, ... 4.9
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_EQ(starts[i] - starts[i - 1], 700ms) << i;
+    }
+}
+
 TEST(SamplingScheduler, DestroyingTheMonitorCancelsThePendingCycle)
 {
     ManualClock clock;

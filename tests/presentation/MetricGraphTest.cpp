@@ -2,17 +2,21 @@
 
 #include <QImage>
 #include <QPainter>
+#include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
-std::vector<MetricSample> samples(double firstDate, const std::vector<std::optional<double>>& gpu)
+// One sample a second from `first` (whole seconds), dated and timed alike.
+std::vector<MetricSample> samples(double first, const std::vector<std::optional<double>>& gpu)
 {
     std::vector<MetricSample> history;
     for (std::size_t i = 0; i < gpu.size(); ++i) {
         MetricSample s;
-        s.date = firstDate + static_cast<double>(i);
+        s.date = first + static_cast<double>(i);
+        s.monotonic = std::chrono::seconds(static_cast<std::int64_t>(first) + static_cast<std::int64_t>(i));
         s.cpu = gpu[i].value_or(0);
         s.gpu = gpu[i];
         history.push_back(s);
@@ -57,6 +61,30 @@ TEST(MetricGraph, TheWindowEndsAtTheNewestSample)
     // An empty history: the 300 s before now, and nothing to draw.
     EXPECT_EQ(chartSpan({}, now), std::make_pair(now - chartWindow, now));
     EXPECT_TRUE(chartPoints({}, cpuOf, chartSpan({}, now), plot).empty());
+}
+
+TEST(MetricGraph, TheAxisFollowsTheMonotonicClockWhenTheWallClockJumps)
+{
+    const struct
+    {
+        const char* name;
+        double jump; // seconds, from the sixth sample on
+    } cases[] = {{"set back 1 h", -3600}, {"forward 1 day", 86400}, {"set back 1 s", -1}};
+    const QRectF plot(0, 0, 300, 40);
+    for (const auto& c : cases) {
+        auto history = samples(100, std::vector<std::optional<double>>(10, 0.5));
+        for (std::size_t i = 5; i < history.size(); ++i) {
+            history[i].date += c.jump;
+        }
+        const auto span = chartSpan(history, 0);
+        EXPECT_EQ(span, std::make_pair(109.0 - chartWindow, 109.0)) << c.name;
+        const auto points = chartPoints(history, cpuOf, span, plot);
+        ASSERT_EQ(points.size(), 10u) << c.name;
+        EXPECT_DOUBLE_EQ(points.back().x(), plot.right()) << c.name;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            EXPECT_DOUBLE_EQ(points[i].x() - points[i - 1].x(), 1.0) << c.name << ": one second, one pixel, at " << i;
+        }
+    }
 }
 
 TEST(MetricGraph, SamplesWithoutAValueAreSkipped)

@@ -1,11 +1,11 @@
-#include "CoarseTimer.h"
+#include "QtTimer.h"
 
 namespace corvane::platform {
 
-CoarseTimer::CoarseTimer()
+QtTimer::QtTimer(Qt::TimerType type)
 {
     m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setTimerType(type);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         // The callback may start the timer again, which replaces m_callback; run a copy.
         const auto callback = std::move(m_callback);
@@ -16,13 +16,13 @@ CoarseTimer::CoarseTimer()
     });
 }
 
-void CoarseTimer::start(std::chrono::milliseconds delay, std::function<void()> callback)
+void QtTimer::start(std::chrono::milliseconds delay, std::function<void()> callback)
 {
     m_callback = std::move(callback);
     m_timer.start(delay);
 }
 
-void CoarseTimer::stop()
+void QtTimer::stop()
 {
     m_timer.stop();
     m_callback = nullptr;
