@@ -128,6 +128,10 @@
         <translation>GPU</translation>
     </message>
     <message>
+        <source>設定を保存できません。変更は終了するまで有効です。</source>
+        <translation>설정을 저장할 수 없습니다. 변경 사항은 종료할 때까지 유지됩니다.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -128,6 +128,10 @@
         <translation>GPU</translation>
     </message>
     <message>
+        <source>設定を保存できません。変更は終了するまで有効です。</source>
+        <translation>Não é possível salvar as configurações; as alterações valem até você sair.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

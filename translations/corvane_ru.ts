@@ -128,6 +128,10 @@
         <translation>GPU</translation>
     </message>
     <message>
+        <source>設定を保存できません。変更は終了するまで有効です。</source>
+        <translation>Не удаётся сохранить настройки; изменения действуют до выхода.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -128,6 +128,10 @@
         <translation>GPU</translation>
     </message>
     <message>
+        <source>設定を保存できません。変更は終了するまで有効です。</source>
+        <translation>无法保存设置；更改在退出前有效。</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -18,6 +18,7 @@
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XdgAutostart.h"
+#include "settings/ConfigHome.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ std::unique_ptr<LoginItemService> loginItemsForThisProgram()
             QDBusConnection::sessionBus(), QStringList{QCoreApplication::applicationFilePath()},
             QDir::homePath() + QStringLiteral("/.config/autostart/") + *appId + QStringLiteral(".desktop"));
     }
-    return std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
+    return std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram(configHome().value_or(QString())));
 }
 
 // The program on the panel, until Quit or a signal.

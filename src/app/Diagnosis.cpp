@@ -2,14 +2,15 @@
 
 #include "panel/PanelHost.h"
 #include "platform/linux/LinuxMetricSources.h"
+#include "settings/IniDocument.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTextStream>
 
 namespace corvane {
@@ -122,19 +123,27 @@ void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& roo
 
 void writeSettings(QTextStream& out, const QString& path)
 {
+    if (path.isEmpty()) {
+        out << "Settings\n  no home folder: every setting at its default, and changes last for the session\n";
+        return;
+    }
     out << "Settings\n  " << path;
-    if (!QFileInfo::exists(path)) {
+    const settingsfile::Contents contents = settingsfile::read(path, SettingsStore::kMaxFileSize);
+    if (contents.state == settingsfile::Contents::State::absent) {
         out << ": absent, every setting at its default\n";
         return;
     }
     out << '\n';
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
+    const std::optional<IniDocument> document =
+        contents.state == settingsfile::Contents::State::readable ? IniDocument::parse(contents.bytes) : std::nullopt;
+    if (!document) {
         out << "  can't be read: every setting at its default, and the file is never written over\n";
         return;
     }
-    for (const QString& key : file.allKeys()) {
-        out << "  " << key << " = " << file.value(key).toString() << '\n';
+    const QMap<QString, IniValue> values = document->values();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        out << "  " << it.key() << " = "
+            << (it->kind == IniValue::Kind::text ? it->text : QStringLiteral("(not a string)")) << '\n';
     }
 }
 

@@ -227,7 +227,7 @@ QPalette schemePalette(bool dark)
 }
 
 SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent)
-    : QWidget(parent), m_loginItems(loginItems),
+    : QWidget(parent), m_store(store), m_loginItems(loginItems),
       m_languageSetting(store, appLanguageKey, systemLanguage, isLanguageSetting, this),
       m_sizeSetting(
           store, menuBarSizeKey, rawValue(MenuBarSize::medium),
@@ -235,7 +235,7 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
       m_positionSetting(
           store, menuBarPositionKey, rawValue(MenuBarPosition::left),
           [](const QString& raw) { return menuBarPositionFromRaw(raw).has_value(); }, this),
-      m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this))
+      m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this)), m_saveProblem(nullptr)
 {
     auto* form = new QFormLayout(this);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -244,6 +244,7 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     for (auto& label : m_labels) {
         label = new QLabel(this);
     }
+    m_saveProblem = new QLabel(this);
 
     m_language->addItem(QString(), systemLanguage);
     m_language->insertSeparator(1);
@@ -263,6 +264,10 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     form->addRow(m_labels[1], m_language);
     form->addRow(m_labels[2], sizeRow);
     form->addRow(m_labels[3], positionRow);
+    form->addRow(m_saveProblem);
+    m_saveProblem->setWordWrap(true);
+    m_saveProblem->setToolTip(m_store.saveProblem());
+    m_saveProblem->setVisible(!m_store.saveProblem().isEmpty());
     setFixedWidth(kWidth);
     // Tab goes down the rows.
     setTabOrder(m_launchAtLogin, m_language);
@@ -283,6 +288,7 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     });
     connect(&m_sizeSetting, &BoundSetting::valueChanged, this, &SettingsView::showStored);
     connect(&m_positionSetting, &BoundSetting::valueChanged, this, &SettingsView::showStored);
+    connect(&m_store, &SettingsStore::saveProblemChanged, this, &SettingsView::showSaveProblem);
 
     showStored();
     localize();
@@ -306,6 +312,14 @@ void SettingsView::showStored()
     check(m_positions, m_positionSetting.value());
 }
 
+void SettingsView::showSaveProblem()
+{
+    // The system's reason goes in the tooltip; the line itself is in the form's language.
+    m_saveProblem->setToolTip(m_store.saveProblem());
+    m_saveProblem->setVisible(!m_store.saveProblem().isEmpty());
+    localize(); // as tall as its rows again
+}
+
 void SettingsView::localize()
 {
     const Locale locale = localeForLanguage(m_languageSetting.value());
@@ -327,6 +341,7 @@ void SettingsView::localize()
         m_positions->button(i)->setText(text(positions[i]));
         m_positions->button(i)->setAccessibleName(m_labels[3]->text() + u' ' + m_positions->button(i)->text());
     }
+    m_saveProblem->setText(text("設定を保存できません。変更は終了するまで有効です。"));
     setLayoutDirection(locale.icu().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     // Exactly as tall as its rows at its width, whatever the words of this language take.
     layout()->activate();

@@ -21,8 +21,9 @@ class SettingsStore;
 QPalette schemePalette(bool dark);
 
 // The settings form, 380 px wide and as tall as its four rows: launch at login, the interface language, the
-// label's size and the item's placement. Every control writes its setting at once and follows the store
-// (an edit of the file shows at once); the form itself is in the language picked.
+// label's size and the item's placement; under them, while changes can't be saved, a line that says so. Every control
+// writes its setting at once and follows the store (an edit of the file shows at once); the form itself is in the
+// language picked.
 class SettingsView : public QWidget
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     [[nodiscard]] QComboBox* language() const { return m_language; }
     [[nodiscard]] QButtonGroup* sizes() const { return m_sizes; }
     [[nodiscard]] QButtonGroup* positions() const { return m_positions; }
+    // The line under the rows that says changes can't be saved; hidden while they can.
+    [[nodiscard]] QLabel* saveProblem() const { return m_saveProblem; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,7 +52,9 @@ protected:
 private:
     void localize();
     void showStored();
+    void showSaveProblem();
 
+    SettingsStore& m_store;
     LoginItemService& m_loginItems;
     BoundSetting m_languageSetting;
     BoundSetting m_sizeSetting;
@@ -59,6 +64,7 @@ private:
     QComboBox* m_language;
     QButtonGroup* m_sizes;
     QButtonGroup* m_positions;
+    QLabel* m_saveProblem;
 };
 
 } // namespace corvane

@@ -50,6 +50,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("Corvane", "⌘ドラッグで移動"),
     QT_TRANSLATE_NOOP("Corvane", "CPU"),
     QT_TRANSLATE_NOOP("Corvane", "GPU"),
+    QT_TRANSLATE_NOOP("Corvane", "設定を保存できません。変更は終了するまで有効です。"),
     QT_TRANSLATE_NOOP("Corvane", "%lld"),
 };
 

@@ -102,7 +102,7 @@ QString headerOfSection(const QString& section)
         return QStringLiteral("[General]");
     }
     if (section.compare(u"general", Qt::CaseInsensitive) == 0) {
-        return QStringLiteral("[%General]");
+        return QStringLiteral("[%") + section + u']'; // a section named so, not [General]
     }
     return u'[' + IniDocument::escapedKey(section) + u']';
 }

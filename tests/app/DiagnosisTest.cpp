@@ -61,6 +61,9 @@ TEST(Diagnosis, ListsTheSettingsFileAsItIs)
     TempTree tree;
     const QString path = QString::fromStdString((tree.root() / "corvane.conf").string());
     EXPECT_TRUE(diagnose(fixture("gpu/no-gpu"), path).contains("absent, every setting at its default"));
+    EXPECT_TRUE(diagnose(fixture("gpu/no-gpu"), QString()).contains("no home folder"));
+    tree.write("corvane.conf", "[General]\nappLanguage=ja\njust words\n");
+    EXPECT_TRUE(diagnose(fixture("gpu/no-gpu"), path).contains("can't be read"));
     tree.write("corvane.conf", "[General]\nmenuBarSize=large\npanelItemStyle=text\nsomeoneElses=kept\n");
     const QString text = diagnose(fixture("gpu/no-gpu"), path);
     for (const char* line : {"menuBarSize = large", "panelItemStyle = text", "someoneElses = kept"}) {

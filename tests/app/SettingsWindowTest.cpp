@@ -162,6 +162,42 @@ TEST(SettingsWindow, TheFormShowsTheStoreAndWritesAtOnce)
     EXPECT_TRUE(Form::rowLabels(view).contains("言語"));
 }
 
+TEST(SettingsWindow, SaysWhenChangesCantBeSaved)
+{
+    test::ScopedEnv language{"LANGUAGE", nullptr};
+    test::ScopedEnv messages{"LC_ALL", "en_US.UTF-8"};
+    test::TempTree tree;
+    // A file where the settings folder should be: no save can succeed.
+    tree.write("corvane", "not a folder");
+    SettingsStore store(QString::fromStdString((tree.root() / "corvane" / "corvane.conf").string()));
+    FakeLoginItems loginItems;
+    SettingsWindow window(store, loginItems);
+    window.open("Settings");
+    settle();
+    SettingsView& view = *window.form();
+    const int height = view.height();
+    EXPECT_TRUE(view.saveProblem()->isHidden()) << "nothing to save yet";
+
+    view.sizes()->button(2)->click();
+    settle();
+    EXPECT_FALSE(view.saveProblem()->isHidden());
+    EXPECT_EQ(view.saveProblem()->text(), "Settings can't be saved; changes last until you quit.");
+    EXPECT_FALSE(view.saveProblem()->toolTip().isEmpty()) << "the system's reason";
+    EXPECT_GT(view.height(), height) << "the form grows to show it";
+    EXPECT_EQ(store.string(menuBarSizeKey), "large") << "the change holds for the session";
+    store.setString(appLanguageKey, "de");
+    settle();
+    EXPECT_TRUE(view.saveProblem()->text().startsWith("Die Einstellungen"));
+
+    // Room again: the next change saves everything, and the line goes.
+    std::filesystem::remove(tree.root() / "corvane");
+    view.sizes()->button(0)->click();
+    settle();
+    EXPECT_TRUE(view.saveProblem()->isHidden());
+    EXPECT_EQ(view.height(), height);
+    EXPECT_EQ(SettingsStore(store.filePath()).string(appLanguageKey), "de");
+}
+
 TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
 {
     Form f;

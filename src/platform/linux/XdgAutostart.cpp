@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,11 +41,10 @@ XdgAutostart::XdgAutostart(QString configHome, QString executable)
     : m_configHome(std::move(configHome)), m_executable(std::move(executable))
 {}
 
-XdgAutostart XdgAutostart::forThisProgram()
+XdgAutostart XdgAutostart::forThisProgram(const QString& configHome)
 {
     const QString executable = QCoreApplication::applicationFilePath();
-    return {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-            QFileInfo(executable).isAbsolute() && QFileInfo::exists(executable) ? executable : QString()};
+    return {configHome, QFileInfo(executable).isAbsolute() && QFileInfo::exists(executable) ? executable : QString()};
 }
 
 QString XdgAutostart::entryPath() const
@@ -94,7 +92,8 @@ QString XdgAutostart::execArgument(const QString& argument)
 
 LoginItemStatus XdgAutostart::status() const
 {
-    if (m_executable.isEmpty()) {
+    // Without a program to start, or a config folder to put the entry in (no home), there is nothing to do.
+    if (m_executable.isEmpty() || !m_configHome.startsWith(u'/')) {
         return LoginItemStatus::notFound;
     }
     return entryStatus(entryPath());
@@ -129,7 +128,8 @@ LoginItemStatus XdgAutostart::entryStatus(const QString& path)
 
 bool XdgAutostart::registerItem()
 {
-    if (m_executable.isEmpty() || !QDir().mkpath(m_configHome + QStringLiteral("/autostart"))) {
+    if (m_executable.isEmpty() || !m_configHome.startsWith(u'/') ||
+        !QDir().mkpath(m_configHome + QStringLiteral("/autostart"))) {
         return false;
     }
     const QString path = entryPath();

@@ -15,8 +15,8 @@ public:
     // start; empty when it can't be determined.
     XdgAutostart(QString configHome, QString executable);
 
-    // For the running program: its own paths.
-    static XdgAutostart forThisProgram();
+    // For the running program: its own path, and the entry under `configHome` (empty when there is none).
+    static XdgAutostart forThisProgram(const QString& configHome);
 
     [[nodiscard]] LoginItemStatus status() const override;
     bool registerItem() override;
