@@ -55,16 +55,25 @@ QVariantMap PanelMenu::propertiesOf(int id) const
     if (id == kSeparatorId) {
         return {{QStringLiteral("type"), QStringLiteral("separator")}};
     }
-    const int index = id - kFirstEntryId;
-    if (index >= 0 && index < m_titles.size()) {
-        return {{QStringLiteral("label"), menuLabel(m_titles.at(index))}};
+    if (const auto index = entryIndex(id)) {
+        return {{QStringLiteral("label"), menuLabel(m_titles.at(*index))}};
     }
     return {};
 }
 
+std::optional<qsizetype> PanelMenu::entryIndex(int id) const
+{
+    // Compared before the offset is taken: INT_MIN less the first id would not fit an int.
+    if (id < kFirstEntryId) {
+        return std::nullopt;
+    }
+    const qsizetype index = qsizetype(id) - kFirstEntryId;
+    return index < m_titles.size() ? std::optional(index) : std::nullopt;
+}
+
 bool PanelMenu::exists(int id) const
 {
-    return id >= kRootId && id < kFirstEntryId + m_titles.size();
+    return (id >= kRootId && id < kFirstEntryId) || entryIndex(id);
 }
 
 DBusMenuLayoutItem PanelMenu::layout() const
@@ -80,8 +89,8 @@ void PanelMenu::clicked(int id)
 {
     if (id == kShowId) {
         emit showRequested();
-    } else if (id >= kFirstEntryId && id < kFirstEntryId + m_titles.size()) {
-        emit entryTriggered(id - kFirstEntryId);
+    } else if (const auto index = entryIndex(id)) {
+        emit entryTriggered(int(*index));
     }
 }
 
@@ -99,6 +108,11 @@ QString DBusMenuAdaptor::textDirection() const
 uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                 DBusMenuLayoutItem& layout)
 {
+    if (!m_menu->exists(parentId)) {
+        refuse(QStringLiteral("No menu item has the id %1").arg(parentId));
+        layout = {};
+        return m_menu->revision();
+    }
     // Two levels at most: the root and its entries.
     DBusMenuLayoutItem whole = m_menu->layout();
     if (parentId != kRootId) {
@@ -106,6 +120,7 @@ uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringL
         return m_menu->revision();
     }
     whole.properties = onlyAsked(whole.properties, propertyNames);
+    // Any depth but none (0) reaches the entries, the deepest there are; a negative one means all.
     if (recursionDepth == 0) {
         whole.children.clear();
     }
@@ -129,7 +144,14 @@ DBusMenuItemPropertiesList DBusMenuAdaptor::GetGroupProperties(const QList<int>&
 
 QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString& name)
 {
-    return QDBusVariant(m_menu->propertiesOf(id).value(name, QString()));
+    const QVariantMap properties = m_menu->propertiesOf(id);
+    const auto found = properties.constFind(name);
+    if (found == properties.constEnd()) {
+        refuse(m_menu->exists(id) ? QStringLiteral("Menu item %1 has no such property").arg(id)
+                                  : QStringLiteral("No menu item has the id %1").arg(id));
+        return {};
+    }
+    return QDBusVariant(*found);
 }
 
 void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp)
@@ -160,6 +182,13 @@ bool DBusMenuAdaptor::AboutToShow(int id)
 {
     (void)id;
     return false; // the layout is always current
+}
+
+void DBusMenuAdaptor::refuse(const QString& message) const
+{
+    if (m_menu->calledFromDBus()) {
+        m_menu->sendErrorReply(QDBusError::InvalidArgs, message);
+    }
 }
 
 void registerDBusMenuTypes()

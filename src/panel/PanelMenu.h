@@ -2,12 +2,14 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace corvane {
 
@@ -41,7 +43,8 @@ using DBusMenuEventList = QList<DBusMenuEvent>;
 // The item's menu: the program's name (opening the popup), a separator, then the popup's own entries (Settings…,
 // Quit). Panels that open a menu on a click, rather than calling Activate (GNOME's AppIndicator extension on a
 // left click, most panels on a right click, the Ayatana indicator applets on any click), show it.
-class PanelMenu : public QObject
+// The object on the bus: the context of the calls its adaptor answers, for error replies.
+class PanelMenu : public QObject, public QDBusContext
 {
     Q_OBJECT
 
@@ -54,6 +57,7 @@ public:
 
     [[nodiscard]] uint revision() const { return m_revision; }
     [[nodiscard]] DBusMenuLayoutItem layout() const;
+    // Every id may come from any peer on the bus: an id the menu doesn't have gets nothing.
     [[nodiscard]] QVariantMap propertiesOf(int id) const;
     [[nodiscard]] bool exists(int id) const;
     void clicked(int id);
@@ -69,6 +73,9 @@ signals:
     void layoutChanged(uint revision);
 
 private:
+    // The index in entryTitles of the entry with this id, if it is one.
+    [[nodiscard]] std::optional<qsizetype> entryIndex(int id) const;
+
     QStringList m_titles;
     uint m_revision = 1;
 };
@@ -108,6 +115,10 @@ signals:
     void ItemActivationRequested(int id, uint timestamp);
 
 private:
+    // For an id or a property the menu doesn't have: the error libdbusmenu's menus answer with, when a peer on
+    // the bus asked (a direct caller gets the empty value returned).
+    void refuse(const QString& message) const;
+
     PanelMenu* m_menu;
 };
 

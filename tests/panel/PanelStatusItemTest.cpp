@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -528,6 +529,110 @@ TEST(PanelStatusItem, ItsMenuOverTheBus)
     EXPECT_EQ(layout(&newRevision).children[3].properties.value("label"), "Beenden");
     EXPECT_GT(newRevision, revision);
     EXPECT_EQ(newRevision, revision + 1) << "the same titles again are no change";
+}
+
+TEST(PanelStatusItem, ItsMenuRefusesWhatItHasNot)
+{
+    // Any peer may call the menu with any numbers: ids and properties it doesn't have get an error, as
+    // libdbusmenu's menus answer, and the menu goes on answering.
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    const auto item = f.makeItem(f.runtimeDir());
+    item->setEntryTitles({"Settings\u2026", "Quit"});
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+    QDBusConnection panel = f.bus.connect("menu-host");
+    const QString menuPath = host.property("Menu").value<QDBusObjectPath>().path();
+    const auto callMenu = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(item->serviceName(), menuPath, "com.canonical.dbusmenu", method);
+        call.setArguments(arguments);
+        return panel.call(call, QDBus::BlockWithGui);
+    };
+    const struct
+    {
+        const char* method;
+        QVariantList arguments;
+        QVariant answer; // the first value of the reply; none: an error
+    } cases[] = {
+        {"GetLayout", {INT_MIN, -1, QStringList()}, {}},
+        {"GetLayout", {INT_MIN + 2, 0, QStringList()}, {}},
+        {"GetLayout", {-1, INT_MAX, QStringList{"label"}}, {}},
+        {"GetLayout", {5, -1, QStringList()}, {}},
+        {"GetLayout", {INT_MAX, INT_MIN, QStringList()}, {}},
+        {"GetLayout", {4, INT_MIN, QStringList{""}}, 2u}, // the revision
+        {"GetProperty", {INT_MIN, "label"}, {}},
+        {"GetProperty", {INT_MAX, "label"}, {}},
+        {"GetProperty", {-1, ""}, {}},
+        {"GetProperty", {1, "no-such-property"}, {}},
+        {"GetProperty", {1, ""}, {}},
+        {"GetProperty", {1, "label"}, QVariant::fromValue(QDBusVariant("Corvane"))},
+        {"AboutToShow", {INT_MIN}, false},
+        {"AboutToShow", {INT_MAX}, false},
+        {"Event", {INT_MIN, "clicked", QVariant::fromValue(QDBusVariant(0)), UINT_MAX}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.method << " " << c.arguments.value(0).toInt());
+        const QDBusMessage reply = callMenu(c.method, c.arguments);
+        if (c.method == QLatin1String("Event")) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << "an event for nothing is dropped";
+        } else if (!c.answer.isValid()) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs") << reply.errorName().toStdString();
+        } else {
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+            const QVariant first = reply.arguments().value(0);
+            if (c.answer.metaType() == QMetaType::fromType<QDBusVariant>()) {
+                EXPECT_EQ(first.value<QDBusVariant>().variant(), c.answer.value<QDBusVariant>().variant());
+            } else {
+                EXPECT_EQ(first, c.answer);
+            }
+        }
+    }
+    const QDBusMessage group =
+        callMenu("GetGroupProperties", {QVariant::fromValue(QList<int>{INT_MIN, 1, -1, INT_MAX, 4}), QStringList()});
+    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+    const auto properties = qdbus_cast<DBusMenuItemPropertiesList>(group.arguments().at(0).value<QDBusArgument>());
+    ASSERT_EQ(properties.size(), 2);
+    EXPECT_EQ(properties[0].id, 1);
+    EXPECT_EQ(properties[1].properties.value("label"), "Quit");
+    EXPECT_EQ(host.property("Id"), "corvane") << "still there";
+}
+
+TEST(PanelStatusItem, ClicksAndScrollsWithAnyNumbers)
+{
+    // The point of a click goes on as the host gave it, however far off (the popup keeps itself on a screen);
+    // 0, 0 is the customary "no position". Scrolling does nothing.
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    const auto item = f.makeItem(f.runtimeDir());
+    FakeHost host(f.bus.connect("host"), item->serviceName());
+    std::vector<std::optional<QPoint>> clicks;
+    QStringList tokens;
+    QObject::connect(item.get(), &StatusItem::activated, [&](std::optional<QPoint> at) { clicks.push_back(at); });
+    QObject::connect(item.get(), &StatusItem::activationTokenProvided, [&](const QString& token) { tokens << token; });
+    const QPoint points[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {-1, -1}, {0, 0}, {0, 1}};
+    for (const char* method : {"Activate", "SecondaryActivate", "ContextMenu"}) {
+        for (const QPoint& point : points) {
+            SCOPED_TRACE(::testing::Message() << method << " " << point.x() << "," << point.y());
+            clicks.clear();
+            const QDBusMessage reply = host.callItem(method, {point.x(), point.y()});
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+            ASSERT_EQ(clicks.size(), 1u);
+            EXPECT_EQ(clicks[0], point.isNull() ? std::nullopt : std::optional(point));
+        }
+    }
+    clicks.clear();
+    for (const int delta : {INT_MIN, -1, 0, 1, INT_MAX}) {
+        for (const char* orientation : {"vertical", "horizontal", "", "diagonal"}) {
+            EXPECT_EQ(host.callItem("Scroll", {delta, orientation}).type(), QDBusMessage::ReplyMessage) << delta;
+        }
+    }
+    EXPECT_TRUE(clicks.empty());
+    const QStringList sent{QString(), QString(4096, u'\u00e9'), "wayland-token_1"};
+    for (const QString& token : sent) {
+        EXPECT_EQ(host.callItem("ProvideXdgActivationToken", {token}).type(), QDBusMessage::ReplyMessage);
+    }
+    EXPECT_EQ(tokens, sent);
 }
 
 TEST(PanelStatusItem, EveryPropertyAHostReadsIsThere)
