@@ -248,7 +248,8 @@ std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
     if (bytes.contains('\0')) {
         return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     IniDocument document;
     QByteArrayView body = bytes;
     if (body.startsWith("\xef\xbb\xbf")) {
