@@ -4,6 +4,7 @@
 #include "Commit.h"
 #include "DesktopPlacementTriggers.h"
 #include "Diagnosis.h"
+#include "DisplayCheck.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -25,12 +26,15 @@
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -92,17 +96,6 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     return QApplication::exec();
 }
 
-bool wantsOption(int argc, char* argv[], const char* option)
-{
-    const std::size_t length = std::strlen(option);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '=')) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // "corvane 0.1.0", and the commit when the build knows it.
 QString versionText()
 {
@@ -114,33 +107,95 @@ QString versionText()
     return text;
 }
 
-bool wantsSnapshot(int argc, char* argv[])
+// The Qt application the command line needs, told from its words before Qt parses it: Qt reads its own options
+// (-platform...) while the application is built, and the GUI one aborts the process when it can't start.
+enum class Launch
 {
-    return wantsOption(argc, argv, "--snapshot");
+    console,   // --cycles, --diagnose, --help, --version: printing needs no GUI
+    offscreen, // --snapshot, --help-all (which lists the GUI's options): a GUI application, never on screen
+    screen,    // the panel: a GUI application on the desktop's display
+};
+
+Launch launchFor(const QStringList& arguments)
+{
+    const auto given = [&arguments](QLatin1String option) {
+        return std::any_of(arguments.begin() + 1, arguments.end(), [option](const QString& argument) {
+            return argument == option || argument.startsWith(option + QLatin1Char('='));
+        });
+    };
+    // The snapshot draws images: it needs the GUI application even beside a printing option (which the parser
+    // then refuses or lets win), never the console one.
+    if (given(QLatin1String("--snapshot")) || given(QLatin1String("--help-all"))) {
+        return Launch::offscreen;
+    }
+    for (const char* option : {"--cycles", "--diagnose", "--help", "-h", "--version", "-v"}) {
+        if (given(QLatin1String(option))) {
+            return Launch::console;
+        }
+    }
+    return Launch::screen;
+}
+
+// argv for the Qt application: off screen, the offscreen platform named last so that it wins over the user's
+// -platform, and X11's -display left out (that platform would not take it).
+std::vector<char*> qtArguments(int argc, char* argv[], bool offscreen)
+{
+    static char platformOption[] = "-platform";
+    static char offscreenPlatform[] = "offscreen";
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const bool display = std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0;
+        if (offscreen && i > 0 && display && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    if (offscreen) {
+        arguments.push_back(platformOption);
+        arguments.push_back(offscreenPlatform);
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+void usageError(const QString& message)
+{
+    std::fprintf(stderr, "corvane: %s\n", qPrintable(message));
 }
 
 } // namespace
 
 int runApplication(int argc, char* argv[])
 {
-    // The snapshot draws images, which needs a GUI application but no screen (its scale is fixed): it always
-    // draws off screen, so that a DISPLAY that leads nowhere (ssh, sudo, containers) can't stop it.
-    const bool snapshot = wantsSnapshot(argc, argv);
-    if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Printing readings, help or the version needs no GUI (nor a display); everything else does.
-    const bool printOnly = wantsOption(argc, argv, "--cycles") || wantsOption(argc, argv, "--help") ||
-                           wantsOption(argc, argv, "-h") || wantsOption(argc, argv, "--version") ||
-                           wantsOption(argc, argv, "-v") || wantsOption(argc, argv, "--diagnose");
-    std::unique_ptr<QCoreApplication> app;
-    if (printOnly) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QApplication>(argc, argv);
-    }
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    QStringList words;
+    for (int i = 0; i < argc; ++i) {
+        words << QString::fromLocal8Bit(argv[i]);
+    }
+    Launch launch = launchFor(words);
+    // Without a display the GUI application would abort. The command line is still read (a bad one is refused
+    // as such), off screen, and a plain start then says what is missing.
+    std::optional<QString> noDisplay;
+    std::optional<DisplayProbes> probes;
+    if (launch == Launch::screen) {
+        probes = systemDisplayProbes();
+        noDisplay = missingDisplay(words, QProcessEnvironment::systemEnvironment(), *probes);
+        if (noDisplay) {
+            launch = Launch::offscreen;
+        }
+    }
+    std::vector<char*> qtArgv = qtArguments(argc, argv, launch == Launch::offscreen);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1; // Qt takes its own options out, and keeps a reference
+    std::unique_ptr<QCoreApplication> app;
+    if (launch == Launch::console) {
+        app = std::make_unique<QCoreApplication>(qtArgc, qtArgv.data());
+    } else {
+        app = std::make_unique<QApplication>(qtArgc, qtArgv.data());
+    }
+    probes.reset();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -156,9 +211,10 @@ int runApplication(int argc, char* argv[])
         QStringLiteral("Sample for about 3 s, then write the label images, the popup image and the readings into "
                        "<folder>, and exit. Needs no display."),
         QStringLiteral("folder"));
-    const QCommandLineOption cyclesOption(QStringLiteral("cycles"),
-                                          QStringLiteral("Print the readings of <n> sample cycles, then exit."),
-                                          QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption cyclesOption(
+        QStringLiteral("cycles"),
+        QStringLiteral("Print the readings of <n> sample cycles, then exit. Needs no display."), QStringLiteral("n"),
+        QStringLiteral("5"));
     const QCommandLineOption diagnoseOption(
         QStringLiteral("diagnose"),
         QStringLiteral("Print what each source of figures found, the panel found on the session bus and the "
@@ -166,10 +222,37 @@ int runApplication(int argc, char* argv[])
     parser.addOption(snapshotOption);
     parser.addOption(cyclesOption);
     parser.addOption(diagnoseOption);
-    parser.process(*app);
+    // Qt's process() would exit with 1 on a bad command line: usage errors here exit with 2, as the manual says.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments)) {
+        usageError(parser.errorText());
+        return 2;
+    }
+    parser.process(arguments); // --help and --help-all print and exit
+    if (!parser.positionalArguments().isEmpty()) {
+        usageError(QStringLiteral("unexpected argument '%1': corvane takes options only (see --help)")
+                       .arg(parser.positionalArguments().constFirst()));
+        return 2;
+    }
     if (parser.isSet(versionOption)) {
         std::printf("%s\n", qPrintable(versionText()));
         return 0;
+    }
+    if (parser.isSet(snapshotOption) && parser.isSet(cyclesOption)) {
+        usageError(QStringLiteral("--cycles and --snapshot can't be used together: give one of them"));
+        return 2;
+    }
+    if (parser.isSet(snapshotOption) && parser.value(snapshotOption).isEmpty()) {
+        usageError(QStringLiteral("--snapshot needs a folder"));
+        return 2;
+    }
+    const bool onPanel = !parser.isSet(diagnoseOption) && !parser.isSet(snapshotOption) && !parser.isSet(cyclesOption);
+    if (onPanel && noDisplay) {
+        std::fprintf(stderr,
+                     "corvane: no display to show the panel item on: %s. --snapshot DIR and --cycles N work "
+                     "without one.\n",
+                     qPrintable(*noDisplay));
+        return 1;
     }
 
     platform::LinuxMetricSources sources;

@@ -44,9 +44,9 @@ double memoryUsedFraction(const MemoryStats& stats)
     return stats.total == 0 ? 0.0 : static_cast<double>(stats.usedMemory()) / static_cast<double>(stats.total);
 }
 
-QString percentOrMissing(const std::optional<double>& value)
+QString percentOrMissing(const std::optional<double>& value, const icu::Locale& numbers)
 {
-    return value ? formatPercent(*value) : missingValueText;
+    return value ? formatPercent(*value, numbers) : missingValueText;
 }
 
 } // namespace
@@ -143,30 +143,32 @@ void ContentView::refresh()
             const GPUBreakdown breakdown = m_monitor.gpuBreakdown();
             const ThermalState thermal = m_monitor.thermalState();
             const double memory = memoryUsedFraction(stats);
+            const icu::Locale numbers = systemNumberLocale(); // one digit system for every figure
 
             const auto title = [this](const char* key) { return localizedString(QString::fromUtf8(key), m_locale); };
-            m_charts[0]->setData({title("メモリ"), history, memory, formatLocalizedPercent(memory),
+            m_charts[0]->setData({title("メモリ"), history, memory, formatLocalizedPercent(memory, numbers),
                                   [](const MetricSample& s) { return std::optional(s.memory); }});
-            m_charts[1]->setData({title("CPU"), history, cpu, formatLocalizedPercent(cpu),
+            m_charts[1]->setData({title("CPU"), history, cpu, formatLocalizedPercent(cpu, numbers),
                                   [](const MetricSample& s) { return std::optional(s.cpu); }});
-            m_charts[2]->setData({title("GPU"), history, gpu, gpu ? formatLocalizedPercent(*gpu) : missingValueText,
+            m_charts[2]->setData({title("GPU"), history, gpu,
+                                  gpu ? formatLocalizedPercent(*gpu, numbers) : missingValueText,
                                   [](const MetricSample& s) { return s.gpu; }});
             m_charts[3]->setData({title("温度"), history, thermalLevel(thermal),
                                   localizedString(thermalLabelKey(thermal), m_locale),
                                   [](const MetricSample& s) { return std::optional(s.thermal); }, true});
 
-            m_gpuTable->setRows({{QStringLiteral("Device"), percentOrMissing(breakdown.device)},
-                                 {QStringLiteral("Renderer"), percentOrMissing(breakdown.renderer)},
-                                 {QStringLiteral("Tiler"), percentOrMissing(breakdown.tiler)}});
+            m_gpuTable->setRows({{QStringLiteral("Device"), percentOrMissing(breakdown.device, numbers)},
+                                 {QStringLiteral("Renderer"), percentOrMissing(breakdown.renderer, numbers)},
+                                 {QStringLiteral("Tiler"), percentOrMissing(breakdown.tiler, numbers)}});
             m_cores->setUsage(m_monitor.coreUsage());
             m_memoryTable->setRows({
-                {title("搭載メモリ"), formatByteCount(stats.total)},
-                {title("使用中"), formatByteCount(stats.usedMemory())},
-                {title("空き"), formatByteCount(stats.free)},
-                {title("アクティブ"), formatByteCount(stats.active)},
-                {QStringLiteral("Wired"), formatByteCount(stats.wired)},
-                {title("圧縮"), formatByteCount(stats.compressed)},
-                {title("非アクティブ"), formatByteCount(stats.inactive)},
+                {title("搭載メモリ"), formatByteCount(stats.total, numbers)},
+                {title("使用中"), formatByteCount(stats.usedMemory(), numbers)},
+                {title("空き"), formatByteCount(stats.free, numbers)},
+                {title("アクティブ"), formatByteCount(stats.active, numbers)},
+                {QStringLiteral("Wired"), formatByteCount(stats.wired, numbers)},
+                {title("圧縮"), formatByteCount(stats.compressed, numbers)},
+                {title("非アクティブ"), formatByteCount(stats.inactive, numbers)},
             });
         },
         this, [this] { scheduleRefresh(); });

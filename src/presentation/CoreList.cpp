@@ -41,14 +41,15 @@ void CoreList::setLocale(const Locale& locale)
     update();
 }
 
-QString CoreList::numberText(std::size_t index) const
+QString CoreList::numberText(std::size_t index, const icu::Locale& numbers) const
 {
-    return QString(m_numberFormat).replace(QStringLiteral("%lld"), QString::number(index + 1));
+    return QString(m_numberFormat)
+        .replace(QStringLiteral("%lld"), formatWholeNumber(static_cast<long long>(index) + 1, numbers));
 }
 
-QString CoreList::percentText(std::size_t index) const
+QString CoreList::percentText(std::size_t index, const icu::Locale& numbers) const
 {
-    return index < m_usage.size() ? formatPercent(m_usage[index]) : QString();
+    return index < m_usage.size() ? formatPercent(m_usage[index], numbers) : QString();
 }
 
 double CoreList::lineHeight() const
@@ -82,10 +83,11 @@ void CoreList::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const TabularText& text = m_text;
     const double ascent = text.metrics().ascent();
+    const icu::Locale numbers = systemNumberLocale();
     for (std::size_t i = 0; i < m_usage.size(); ++i) {
         const QRectF cell = cellRect(i);
-        const QString number = numberText(i);
-        const QString percent = percentText(i);
+        const QString number = numberText(i, numbers);
+        const QString percent = percentText(i, numbers);
         painter.setPen(popup::secondaryText);
         text.draw(painter, {cell.left(), cell.top() + ascent}, number);
         painter.setPen(popup::primaryText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Formatting.h"
 #include "TabularText.h"
 #include "settings/Locale.h"
 
@@ -24,8 +25,9 @@ public:
     [[nodiscard]] int rowCount() const { return static_cast<int>((m_usage.size() + 1) / 2); }
     // Where core `index` (from 0) is drawn.
     [[nodiscard]] QRectF cellRect(std::size_t index) const;
-    [[nodiscard]] QString numberText(std::size_t index) const;
-    [[nodiscard]] QString percentText(std::size_t index) const;
+    // Numbers and loads in the digits of `numbers`, the user's regional format by default.
+    [[nodiscard]] QString numberText(std::size_t index, const icu::Locale& numbers = systemNumberLocale()) const;
+    [[nodiscard]] QString percentText(std::size_t index, const icu::Locale& numbers = systemNumberLocale()) const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

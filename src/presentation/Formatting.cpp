@@ -2,13 +2,16 @@
 
 #include "settings/Locale.h"
 
+#include <QStringList>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/numsys.h>
 #include <unicode/rbnf.h>
 
 namespace corvane {
@@ -101,6 +104,54 @@ const number::LocalizedNumberFormatter& cachedFormatter(const icu::Locale& local
     return found->second;
 }
 
+// The ten digits of the locale's numbering system, zero first, each one code point (some lie outside the BMP);
+// empty for Latin digits, and for the rare systems that are not positional (Roman, Hebrew), which have no digits
+// to swap in.
+const QStringList& numberingDigits(const icu::Locale& locale)
+{
+    static std::map<std::string, QStringList> cache;
+    auto found = cache.find(locale.getName());
+    if (found == cache.end()) {
+        if (cache.size() > 64) {
+            cache.clear();
+        }
+        QStringList digits;
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
+        if (U_SUCCESS(status) && system && !system->isAlgorithmic() && system->getRadix() == 10) {
+            const icu::UnicodeString description = system->getDescription();
+            for (int32_t i = 0; i < description.length(); i = description.moveIndex32(i, 1)) {
+                const auto digit = static_cast<char32_t>(description.char32At(i));
+                digits << QString::fromUcs4(&digit, 1);
+            }
+            if (digits.size() != 10 || digits.join(QString()) == QLatin1String("0123456789")) {
+                digits.clear();
+            }
+        }
+        found = cache.emplace(locale.getName(), std::move(digits)).first;
+    }
+    return found->second;
+}
+
+// ASCII text with its digits written in the locale's numbering system.
+QString withLocaleDigits(const QString& ascii, const icu::Locale& locale)
+{
+    const QStringList& digits = numberingDigits(locale);
+    if (digits.isEmpty()) {
+        return ascii;
+    }
+    QString text;
+    text.reserve(ascii.size());
+    for (const QChar c : ascii) {
+        if (c >= u'0' && c <= u'9') {
+            text += digits[c.unicode() - u'0'];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 icu::Locale systemNumberLocale()
@@ -175,18 +226,23 @@ QString formatLocalizedPercent(double fraction, const icu::Locale& locale)
     return toQString(formatted(formatter, fraction));
 }
 
-QString formatWholeGigabytes(std::uint64_t bytes)
+QString formatWholeGigabytes(std::uint64_t bytes, const icu::Locale& locale)
 {
     const double gigabytes = static_cast<double>(bytes) / 1073741824.0;
-    return QString::number(std::llround(gigabytes)) + QStringLiteral("GB");
+    return formatWholeNumber(std::llround(gigabytes), locale) + QStringLiteral("GB");
 }
 
-QString formatPercent(double fraction)
+QString formatPercent(double fraction, const icu::Locale& locale)
 {
     if (!std::isfinite(fraction)) {
         return missingValueText; // never produced by the monitor; no garbage if it ever were
     }
-    return QString::number(std::llround(fraction * 100.0)) + u'%';
+    return formatWholeNumber(std::llround(fraction * 100.0), locale) + u'%';
+}
+
+QString formatWholeNumber(long long value, const icu::Locale& locale)
+{
+    return withLocaleDigits(QString::number(value), locale);
 }
 
 QString thermalLabelKey(ThermalState state)

@@ -25,10 +25,14 @@ QString formatCompactMemory(std::uint64_t bytes, const icu::Locale& locale = sys
 // The locale's percent format with no fraction digits, rounded half to even ("37%", "37 %").
 QString formatLocalizedPercent(double fraction, const icu::Locale& locale = systemNumberLocale());
 
-// Whole gigabytes in ASCII digits, rounded half away from zero ("16GB"). The same in every locale.
-QString formatWholeGigabytes(std::uint64_t bytes);
-// A whole percent in ASCII digits, rounded half away from zero ("37%"). The same in every locale.
-QString formatPercent(double fraction);
+// Whole gigabytes, rounded half away from zero, no separators ("16GB"). Only the digits follow the locale: its
+// numbering system's (Arabic-Indic "١٦GB" in ar_EG), so that a label or a table never mixes two digit systems.
+QString formatWholeGigabytes(std::uint64_t bytes, const icu::Locale& locale = systemNumberLocale());
+// A whole percent, rounded half away from zero, no separators, "%" right after it ("37%"). Only the digits follow
+// the locale, as above.
+QString formatPercent(double fraction, const icu::Locale& locale = systemNumberLocale());
+// A plain whole number with the locale's digits, as above ("12"; "١٢" in ar_EG): a core's number, say.
+QString formatWholeNumber(long long value, const icu::Locale& locale = systemNumberLocale());
 
 // The catalog key of a thermal state's word; missingValueText for a state outside the four known ones.
 QString thermalLabelKey(ThermalState state);

@@ -51,13 +51,16 @@ MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size
 {
     MenuBarContent content;
     const MemoryStats stats = monitor.stats();
-    const QString total = formatWholeGigabytes(stats.total);
+    // Every figure, the placeholders too, in the digits of one numbering system.
+    const QString total = formatWholeGigabytes(stats.total, numbers);
     content.used = formatCompactMemory(stats.usedMemory(), numbers) + usedSeparator + total;
-    content.usedWidest = QStringLiteral("88.8GB") + usedSeparator + total;
+    constexpr std::uint64_t widestUsed = 95'348'147'815; // 88.8 GiB: "88.8GB"
+    content.usedWidest = formatCompactMemory(widestUsed, numbers) + usedSeparator + total;
     const double cpu = monitor.cpuUsage();
-    content.cpu = formatPercent(cpu);
+    content.cpu = formatPercent(cpu, numbers);
     const auto gpu = monitor.gpuUsage();
-    content.gpu = gpu ? formatPercent(*gpu) : missingValueText;
+    content.gpu = gpu ? formatPercent(*gpu, numbers) : missingValueText;
+    content.loadWidest = formatPercent(1.0, numbers);
     const ThermalState thermal = monitor.thermalState();
     content.thermal = thermalLabelKey(thermal);
     content.size = size;
@@ -66,8 +69,8 @@ MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size
     const auto word = [&](const QString& key) { return localizedString(key, locale); };
     content.groups = {{
         {word(QStringLiteral("使用中")), content.usedWidest, content.used},
-        {word(QStringLiteral("CPU")), QStringLiteral("88%"), content.cpu},
-        {word(QStringLiteral("GPU")), QStringLiteral("88%"), content.gpu},
+        {word(QStringLiteral("CPU")), formatPercent(0.88, numbers), content.cpu},
+        {word(QStringLiteral("GPU")), formatPercent(0.88, numbers), content.gpu},
         {word(QStringLiteral("温度")), word(QStringLiteral("正常")), word(content.thermal)},
     }};
     const auto fraction = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; };
@@ -247,7 +250,7 @@ StatusLabelText statusLabelText(const MenuBarContent& content)
     return {
         joined(content, {padded(g[0].value, g[0].placeholder), padded(g[1].value, g[1].placeholder),
                          padded(g[2].value, g[2].placeholder), padded(g[3].value, g[3].placeholder)}),
-        joined(content, {widest(g[0].placeholder, g[0].value), QStringLiteral("100%"), QStringLiteral("100%"),
+        joined(content, {widest(g[0].placeholder, g[0].value), content.loadWidest, content.loadWidest,
                          widest(widest(g[3].placeholder, thermalWidest), g[3].value)}),
     };
 }

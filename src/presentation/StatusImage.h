@@ -48,6 +48,7 @@ struct MenuBarContent
     QString usedWidest; // "88.8GB / 16GB": the least room the memory figure takes
     QString cpu;        // "37%"
     QString gpu;        // "5%", or "–" without a GPU reading
+    QString loadWidest; // "100%": the widest a load figure gets
     QString thermal;    // catalog key of the thermal word
     MenuBarSize size = MenuBarSize::medium;
 

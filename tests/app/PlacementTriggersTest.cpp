@@ -1,6 +1,7 @@
 // The desktop's placement triggers against real message buses: a stand-in watcher on a private session bus and a
 // stand-in logind on a second private bus in the system bus's role.
 #include "app/DesktopPlacementTriggers.h"
+#include "support/Eventually.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusAbstractAdaptor>
@@ -10,6 +11,8 @@
 
 namespace corvane {
 namespace {
+
+using test::eventually;
 
 class FakeWatcher : public QObject
 {
@@ -28,11 +31,6 @@ class FakeLogind : public QObject
 signals:
     void PrepareForSleep(bool start);
 };
-
-bool eventually(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 
 TEST(DesktopPlacementTriggers, OtherItemsAndWakingFromTheBuses)
 {

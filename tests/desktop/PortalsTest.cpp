@@ -2,6 +2,7 @@
 // launch at login inside a Flatpak sandbox, and the Settings portal's colour scheme.
 #include "platform/linux/BackgroundPortal.h"
 #include "platform/linux/ColorSchemePortal.h"
+#include "support/Eventually.h"
 #include "support/PrivateBus.h"
 #include "support/TempTree.h"
 
@@ -16,6 +17,7 @@
 namespace corvane {
 namespace {
 
+using test::eventually;
 using test::TempTree;
 
 QString pathOf(const TempTree& tree)
@@ -97,11 +99,6 @@ public slots:
 signals:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 };
-
-bool eventually(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 
 class Portals : public ::testing::Test
 {

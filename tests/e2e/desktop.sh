@@ -8,10 +8,22 @@ set -euo pipefail
 log() { printf '  %s\n' "$*" >&2; }
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
-# Waits up to $1 seconds (in steps of 0.1 s) for the command that follows to succeed.
+# One setting for every wait in the end-to-end scripts: each limit is written in seconds as the optimised build
+# needs them, and is multiplied by E2E_TIME_FACTOR (1 when unset). The sanitizer build runs several times slower,
+# more so on a loaded machine: its ctest sets the factor, and begin_session sets it for a program under
+# build-asan/ when a script is run by hand. Raise it for a slow machine.
+SANITIZER_TIME_FACTOR=4
+
+# $1 seconds times the factor, plus $2 seconds as they are (the program's own delays, which don't stretch):
+# for sleep and timeout.
+scaled() { awk -v s="$1" -v base="${2:-0}" -v f="${E2E_TIME_FACTOR:-1}" 'BEGIN { printf "%.3f", base + s * f }'; }
+# The same in whole microseconds, for deadlines on EPOCHREALTIME.
+scaled_us() { awk -v s="$1" -v base="${2:-0}" -v f="${E2E_TIME_FACTOR:-1}" 'BEGIN { printf "%d", (base + s * f) * 1000000 }'; }
+
+# Waits up to $1 seconds (times the factor; in steps of 0.1 s) for the command that follows to succeed.
 wait_for() {
-    local limit=$1; shift
-    local steps=$((limit * 10))
+    local steps
+    steps=$(awk -v s="$1" -v f="${E2E_TIME_FACTOR:-1}" 'BEGIN { printf "%d", s * f * 10 + 0.5 }'); shift
     for ((i = 0; i < steps; i++)); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
@@ -29,6 +41,10 @@ begin_session() {
     CORVANE=$(realpath "$1")
     WORK=$(mktemp -d /tmp/corvane-e2e-XXXXXX)
     export CORVANE WORK
+    if [[ -z ${E2E_TIME_FACTOR:-} && $CORVANE == */build-asan/* ]]; then
+        export E2E_TIME_FACTOR=$SANITIZER_TIME_FACTOR
+    fi
+    [[ ${E2E_TIME_FACTOR:-1} =~ ^[0-9]*\.?[0-9]+$ ]] || fail "E2E_TIME_FACTOR is not a number: $E2E_TIME_FACTOR"
     trap end_session EXIT
 }
 
@@ -37,6 +53,15 @@ end_session() {
     kill "${XVFB_PID:-0}" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$WORK"
+}
+
+# Reads the display number Xvfb writes to descriptor $1 once it is ready (-displayfd): up to 10 s. Sets DISPLAY.
+read_display_number() {
+    local number="" deadline=$((${EPOCHREALTIME/./} + $(scaled_us 10)))
+    until read -r -t 0.1 number <&"$1" && [[ -n $number ]]; do
+        ((${EPOCHREALTIME/./} < deadline)) || return 1
+    done
+    export DISPLAY=":$number"
 }
 
 start_x() {
@@ -48,12 +73,7 @@ start_x() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local number=""
-    for ((i = 0; i < 100; i++)); do
-        if read -r -t 0.1 number <&"$display_fd" && [[ -n $number ]]; then break; fi
-    done
-    [[ -n $number ]] || fail "Xvfb did not start"
-    export DISPLAY=":$number"
+    read_display_number "$display_fd" || fail "Xvfb did not start"
 }
 
 write_panel_layout() {
@@ -83,10 +103,10 @@ item_property() { # service property
         --method org.freedesktop.DBus.Properties.Get "${3:-org.kde.StatusNotifierItem}" "$2"
 }
 
-# Like wait_for, but the limit is $1 seconds of wall-clock time: for checks that take a while themselves
-# (screenshots), where counting steps would stretch the limit several times over.
+# Like wait_for, but the limit is $1 seconds (times the factor) of wall-clock time: for checks that take a while
+# themselves (screenshots), where counting steps would stretch the limit several times over.
 wait_until() {
-    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000)); shift
+    local deadline=$((${EPOCHREALTIME/./} + $(scaled_us "$1"))); shift
     until "$@" >/dev/null 2>&1; do
         ((${EPOCHREALTIME/./} < deadline)) || return 1
         sleep 0.1
@@ -116,7 +136,7 @@ settings_from_menu_takes_focus() {
         || fail "the settings window did not get the focus from xlogo (active: $(xdotool getactivewindow))"
 }
 
-system_bus_has() { gdbus call --system --timeout 5 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+system_bus_has() { gdbus call --system --timeout $(($(scaled_us 5) / 1000000)) --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true; }
 
 # A system bus with logind: the machine's, when it has both (unless $1 is "private"), otherwise a private bus

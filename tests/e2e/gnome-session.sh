@@ -23,12 +23,7 @@ start_x_gl() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" +extension GLX -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local number=""
-    for ((i = 0; i < 100; i++)); do
-        if read -r -t 0.1 number <&"$display_fd" && [[ -n $number ]]; then break; fi
-    done
-    [[ -n $number ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=":$number"
+    read_display_number "$display_fd" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
 # The shell's settings, as a compiled dconf database read at start: the extension on, no welcome tour over the

@@ -15,7 +15,7 @@ printf '[General]\nappLanguage=de\n' > "$XDG_CONFIG_HOME/corvane/corvane.conf"
 "$CORVANE" >"$WORK/corvane.log" 2>&1 &
 APP=$!
 SERVICE="org.kde.StatusNotifierItem-$APP-1"
-sleep 1
+wait_for 10 bus_has org.corvane.Corvane || fail "the program did not start: $(cat "$WORK/corvane.log")"
 start_panel
 log "panel up on $DISPLAY, after the program"
 wait_for 2 bash -c "$(declare -f registered_items); registered_items | grep -q '$SERVICE'" \
@@ -88,7 +88,7 @@ PY
 mkdir -m 0700 "$WORK/theirs"
 mv "$XDG_RUNTIME_DIR/corvane" "$XDG_RUNTIME_DIR/corvane.moved"
 ln -s "$WORK/theirs" "$XDG_RUNTIME_DIR/corvane"
-sleep 1.5 # a label change or two, each read back by the panel
+sleep "$(scaled 1.5)" # a label change or two, each read back by the panel
 [[ $(item_property "$SERVICE" IconName) == "(<''>,)" ]] || fail "IconName names a file in a swapped folder: $(item_property "$SERVICE" IconName)"
 [[ -z $(ls -A "$WORK/theirs") ]] || fail "files written into the folder swapped in: $(ls "$WORK/theirs")"
 rm "$XDG_RUNTIME_DIR/corvane"
@@ -151,10 +151,10 @@ wait_for 2 bash -c "$(declare -f registered_items); registered_items | grep -q '
 log "back after the panel's restart"
 # Let the new panel finish mapping its windows: a popup opened while it takes the focus would close at once.
 wait_for 10 xdotool search --onlyvisible --class xfce4-panel || true
-sleep 1
+sleep "$(scaled 1)"
 
 # A second instance exits at once; the first keeps running.
-timeout 10 "$CORVANE" >"$WORK/second.log" 2>&1 || fail "the second instance failed: $(cat "$WORK/second.log")"
+timeout "$(scaled 10)" "$CORVANE" >"$WORK/second.log" 2>&1 || fail "the second instance failed: $(cat "$WORK/second.log")"
 grep -q "already running (process $APP)" "$WORK/second.log" || fail "the second instance gave no clear message: $(cat "$WORK/second.log")"
 kill -0 "$APP" || fail "the first instance ended"
 
@@ -164,7 +164,7 @@ wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup for
 WINDOW=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
 xdotool key --window "$WINDOW" Up Return 2>/dev/null || true
 STATUS=0
-timeout 10 tail --pid="$APP" -f /dev/null || fail "Quit did not end the program"
+timeout "$(scaled 10)" tail --pid="$APP" -f /dev/null || fail "Quit did not end the program"
 wait "$APP" || STATUS=$?
 (( STATUS == 0 )) || fail "Quit ended with status $STATUS"
 [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left in \$XDG_RUNTIME_DIR/corvane: $(ls "$XDG_RUNTIME_DIR/corvane")"
@@ -178,7 +178,7 @@ item_registered() {
 # Sends signal $1 to $APP and checks that the program ends with 0 and leaves no files behind.
 ends_cleanly_on() {
     kill "-$1" "$APP"
-    timeout 10 tail --pid="$APP" -f /dev/null || fail "SIG$1 did not end the program"
+    timeout "$(scaled 10)" tail --pid="$APP" -f /dev/null || fail "SIG$1 did not end the program"
     STATUS=0; wait "$APP" || STATUS=$?
     (( STATUS == 0 )) || fail "SIG$1 ended with status $STATUS"
     [[ -z $(ls -A "$XDG_RUNTIME_DIR/corvane" 2>/dev/null) ]] || fail "files left after SIG$1"
@@ -213,7 +213,7 @@ log "unreadable settings kept as ${ASIDE[0]##*/}; SIGHUP: exit 0, nothing left b
 APP=$!
 item_registered fourth
 kill -HUP "$APP"
-sleep 0.5
+sleep "$(scaled 0.5)"
 kill -0 "$APP" 2>/dev/null || fail "an ignored SIGHUP ended the program"
 ends_cleanly_on TERM
 log "an ignored SIGHUP stays ignored"

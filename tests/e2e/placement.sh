@@ -23,12 +23,12 @@ wait_for 10 ours || fail "the item never appeared: $(cat "$WORK/corvane.log")"
 SERVICE=$(ours)
 log "registered: $SERVICE"
 
-# Waits up to $1 s for our item to be listed under a name other than $SERVICE; prints the seconds taken since
-# $2 (an EPOCHREALTIME) and takes the new name.
+# Waits up to $1 s (times the factor) for our item to be listed under a name other than $SERVICE; sets ELAPSED,
+# the milliseconds taken since $2 (an EPOCHREALTIME), and takes the new name.
 NEW=""
 wait_for_new_name() {
     local limit=$1 since=$2 now
-    local deadline=$((${since/./} + limit * 1000000))
+    local deadline=$((${since/./} + $(scaled_us "$limit")))
     while ((${EPOCHREALTIME/./} < deadline)); do
         now=$(ours)
         if [[ -n $now && $now != "$SERVICE" ]]; then
@@ -40,18 +40,18 @@ wait_for_new_name() {
     done
     return 1
 }
-# Past the 3 s that follow a placement, so a trigger is served after its own delay.
-settle() { sleep 3.2; }
+# Past the 3 s that follow a placement (the program's own delay), so a trigger is served after its own delay.
+settle() { sleep "$(scaled 0.2 3)"; }
 
 # Measures one trigger ($2: a command) against its expected delay in ms ($1): the new name must come within
-# [delay, delay + 1.5 s].
+# [delay, delay + 1.5 s (times the factor)]: never early, and late only by what the machine adds.
 expect_replacement() {
     local delay=$1 what=$2; shift 2
     settle
     local since=$EPOCHREALTIME
     "$@"
     wait_for_new_name 6 "$since" || fail "$what: the item was not re-registered within 6 s"
-    ((ELAPSED >= delay && ELAPSED <= delay + 1500)) || fail "$what: re-registered after $ELAPSED ms, expected about $delay"
+    ((ELAPSED >= delay && ELAPSED <= delay + $(scaled_us 1.5) / 1000)) || fail "$what: re-registered after $ELAPSED ms, expected about $delay"
     log "$what: re-registered as $NEW after $ELAPSED ms"
     SERVICE=$NEW
 }
@@ -71,19 +71,19 @@ expect_replacement 2000 "waking from sleep" wake
 settle
 xdotool mousemove 200 8 click 1
 xdotool mousemove 600 400 keydown super click 1 keyup super
-sleep 1.5
+sleep "$(scaled 1 0.5)" # past the Super-click's 0.5 s
 [[ $(ours) == "$SERVICE" ]] || fail "a plain click or a Super-click off the panel re-registered the item"
 log "a plain click in the panel and a Super-click off it: nothing"
 
 # The custom mode: the item stays wherever the user puts it.
 printf '[General]\nmenuBarPosition=custom\n' >"$CONF"
-sleep 1
+sleep "$(scaled 1)"
 [[ $(ours) == "$SERVICE" ]] || fail "switching to custom re-registered the item"
 settle
 another_item
 super_click
 wake
-sleep 3.5
+sleep "$(scaled 1.5 2)" # past the longest trigger delay, waking's 2 s
 [[ $(ours) == "$SERVICE" ]] || fail "the custom mode re-registered the item after a trigger"
 log "custom: another item, a Super-click and waking leave the item where it is"
 

@@ -13,7 +13,7 @@ bus_has org.kde.StatusNotifierWatcher && fail "unexpected watcher on the bus"
 # The program first, the tray a moment later (a login race): the icon is embedded once the tray is there.
 "$CORVANE" >"$WORK/corvane.log" 2>&1 &
 APP=$!
-sleep 1
+wait_for 10 bus_has org.corvane.Corvane || fail "the program did not start: $(cat "$WORK/corvane.log")"
 trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
 wait_for 10 xdotool search --class trayer || fail "trayer did not start"
 # The embedded icon is a window of ours inside the tray.
@@ -46,7 +46,7 @@ APP=$!
 wait_for 10 icon_window || fail "no tray icon without a session bus: $(cat "$WORK/no-bus.log")"
 log "embedded without a session bus"
 [[ -e $XDG_RUNTIME_DIR/corvane/instance.lock ]] || fail "no instance lock without a session bus"
-DBUS_SESSION_BUS_ADDRESS=$NO_BUS timeout 10 "$CORVANE" >"$WORK/second.log" 2>&1 ||
+DBUS_SESSION_BUS_ADDRESS=$NO_BUS timeout "$(scaled 10)" "$CORVANE" >"$WORK/second.log" 2>&1 ||
     fail "the second instance failed: $(cat "$WORK/second.log")"
 grep -q "already running (process $APP)" "$WORK/second.log" ||
     fail "the second instance gave no clear message: $(cat "$WORK/second.log")"

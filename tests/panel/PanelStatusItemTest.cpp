@@ -4,6 +4,7 @@
 
 #include "panel/PanelHost.h"
 #include "panel/PanelMenu.h"
+#include "support/Eventually.h"
 #include "support/ManualClock.h"
 #include "support/ManualTimer.h"
 #include "support/PrivateBus.h"
@@ -25,6 +26,8 @@
 
 namespace corvane {
 namespace {
+
+using test::eventually;
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
@@ -97,13 +100,6 @@ private:
     QDBusConnection m_bus;
     QString m_service;
 };
-
-// Lets the bus deliver what is in flight: the daemon answers within milliseconds. (The item answers from this
-// thread, so calls to it wait in an event loop: BlockWithGui.)
-bool eventually(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 
 // Drains messages already on their way, for checks that something did *not* arrive.
 void drain(FakeHost& host)

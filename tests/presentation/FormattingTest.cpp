@@ -1,9 +1,11 @@
 #include "presentation/Formatting.h"
 
+#include "support/DigitSystems.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 
 namespace corvane {
 namespace {
@@ -64,24 +66,75 @@ TEST(Formatting, TheSystemLocaleWritesTheNumbers)
         QString compact; // formatCompactMemory(13'250'000'000)
         QString retried; // formatCompactMemory(10'484'000): a digit too many, written again
         QString percent; // formatLocalizedPercent(0.374)
+        QString plain;   // formatPercent(0.374)
     };
     const Case cases[] = {
-        {"de_DE", "12,3GB", "10,0MB", "37\u00a0%"},
-        {"fr_FR", "12,3GB", "10,0MB", "37\u00a0%"},
+        {"de_DE", "12,3GB", "10,0MB", "37\u00a0%", "37%"},
+        {"fr_FR", "12,3GB", "10,0MB", "37\u00a0%", "37%"},
         // Digits of other scripts count as digits when the figure is cut to three.
-        {"ar_EG", "١٢٫٣GB", "١٠٫٠MB", "٣٧٪؜"},
-        {"hi_IN@numbers=deva", "१२.३GB", "१०.०MB", "३७%"},
+        {"ar_EG", "١٢٫٣GB", "١٠٫٠MB", "٣٧٪؜", "٣٧%"},
+        {"hi_IN@numbers=deva", "१२.३GB", "१०.०MB", "३७%", "३७%"},
     };
     for (const auto& c : cases) {
         const icu::Locale locale(c.locale);
         EXPECT_EQ(formatCompactMemory(13'250'000'000, locale), c.compact) << c.locale;
         EXPECT_EQ(formatCompactMemory(10'484'000, locale), c.retried) << c.locale;
         EXPECT_EQ(formatLocalizedPercent(0.374, locale), c.percent) << c.locale;
-        // The locale-free forms stay the same everywhere.
-        EXPECT_EQ(formatPercent(0.374), "37%");
-        EXPECT_EQ(formatWholeGigabytes(17'179'869'184), "16GB");
+        // The plain forms take the locale's digits and nothing else of it: no separator, no percent pattern.
+        EXPECT_EQ(formatPercent(0.374, locale), c.plain) << c.locale;
     }
     EXPECT_EQ(formatCompactMemory(107'350'000'000, icu::Locale("ar_EG")), "١٠٠GB");
+}
+
+// Every figure of a locale in one digit system, its numbering system's: the ICU-formatted ones and the plain ones
+// alike, so that a label or a table that puts them side by side never mixes two.
+TEST(Formatting, OneDigitSystemPerLocale)
+{
+    struct Case
+    {
+        const char* locale;
+        char32_t zero;
+    };
+    const Case cases[] = {
+        {"ar_EG", U'\u0660'},                       // Arabic-Indic
+        {"ar_SA", U'\u0660'}, {"fa_IR", U'\u06F0'}, // Extended Arabic-Indic
+        {"ps_AF", U'\u06F0'}, {"bn_BD", U'\u09E6'}, // Bengali
+        {"mr_IN", U'\u0966'},                       // Devanagari
+        {"ne_NP", U'\u0966'}, {"my_MM", U'\u1040'}, // Myanmar
+        {"dz_BT", U'\u0F20'},                       // Tibetan
+        {"ar_MA", U'0'},                            // Arabic written with Latin digits
+        {"en_US", U'0'},      {"de_DE", U'0'},      {"ja_JP", U'0'},
+    };
+    for (const Case& c : cases) {
+        const icu::Locale locale(c.locale);
+        const QString figures[] = {
+            formatByteCount(1, locale),
+            formatByteCount(1023, locale),
+            formatByteCount(1'572'864, locale),
+            formatByteCount(13'250'000'000, locale),
+            formatByteCount(1'099'511'627'776, locale),
+            formatCompactMemory(10'484'000, locale),
+            formatCompactMemory(13'250'000'000, locale),
+            formatCompactMemory(107'350'000'000, locale),
+            formatLocalizedPercent(0.374, locale),
+            formatLocalizedPercent(1.0, locale),
+            formatPercent(0.0, locale),
+            formatPercent(0.374, locale),
+            formatPercent(1.0, locale),
+            formatWholeGigabytes(25'769'803'776, locale),
+            formatWholeNumber(1'234'567'890, locale),
+        };
+        for (const QString& figure : figures) {
+            EXPECT_EQ(test::digitSystems(figure), std::set<char32_t>{c.zero})
+                << c.locale << ": " << figure.toStdString();
+        }
+        // Zero bytes is a word where the language has one, else the locale's own zero.
+        const std::set<char32_t> zero = test::digitSystems(formatByteCount(0, locale));
+        EXPECT_TRUE(zero.empty() || zero == std::set<char32_t>{c.zero}) << c.locale;
+    }
+    EXPECT_EQ(formatWholeGigabytes(25'769'803'776, icu::Locale("fa_IR")), "۲۴GB");
+    EXPECT_EQ(formatWholeNumber(1234, icu::Locale("bn_BD")), "১২৩৪");
+    EXPECT_EQ(formatWholeNumber(12, icu::Locale("en_US")), "12");
 }
 
 TEST(Formatting, ByteCounts)

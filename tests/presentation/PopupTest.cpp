@@ -7,6 +7,7 @@
 #include "presentation/TabularText.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
+#include "support/DigitSystems.h"
 #include "support/MonitorHarness.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -15,6 +16,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace corvane {
 namespace {
@@ -138,6 +140,47 @@ TEST(Popup, CoreGrid)
     EXPECT_EQ(cores.rowCount(), 0);
     EXPECT_EQ(cores.sizeHint().height(), 0) << "an empty grid";
     EXPECT_GT(fourRows, 0);
+}
+
+// The charts' headers, both tables and the core grid write their figures in the digits of the regional format,
+// whatever the interface language: one digit system in the whole popup.
+TEST(Popup, OneDigitSystemInEveryFigure)
+{
+    const std::pair<const char*, char32_t> locales[] = {
+        {"ar_EG.UTF-8", U'\u0660'}, {"fa_IR.UTF-8", U'\u06F0'}, {"bn_BD.UTF-8", U'\u09E6'}, {"en_US.UTF-8", U'0'}};
+    for (const auto& [name, zero] : locales) {
+        Popup p;
+        const test::ScopedEnv numbers("LC_ALL", name);
+        p.sample(0.5, 12, 0.2);
+        PopupRoot root(p.h.monitor, p.settings);
+        root.show();
+        const ContentView& content = *root.content();
+        std::vector<QString> figures;
+        for (int i = 0; i < 3; ++i) {
+            figures.push_back(content.charts()[i]->data().label);
+        }
+        for (const DetailTable* table : {content.gpuTable(), content.memoryTable()}) {
+            for (const auto& row : table->rows()) {
+                if (row.second != missingValueText) { // the GPU's renderer and tiler, which the sample lacks
+                    figures.push_back(row.second);
+                }
+            }
+        }
+        const CoreList& cores = *content.coreList();
+        ASSERT_EQ(cores.usage().size(), 12u) << name;
+        for (std::size_t i = 0; i < cores.usage().size(); ++i) {
+            figures.push_back(cores.numberText(i));
+            figures.push_back(cores.percentText(i));
+        }
+        for (const QString& figure : figures) {
+            EXPECT_EQ(test::digitSystems(figure), std::set<char32_t>{zero}) << name << ": " << figure.toStdString();
+        }
+    }
+    const test::ScopedEnv arabic("LC_ALL", "ar_EG.UTF-8");
+    CoreList cores;
+    cores.setUsage(std::vector<double>(12, 0.5));
+    EXPECT_EQ(cores.numberText(11), "١٢");
+    EXPECT_EQ(cores.percentText(11), "٥٠%");
 }
 
 TEST(Popup, ReLocalizesAtOnce)

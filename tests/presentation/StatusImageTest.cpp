@@ -2,6 +2,7 @@
 
 #include "model/Observation.h"
 #include "presentation/TabularText.h"
+#include "support/DigitSystems.h"
 #include "support/MonitorHarness.h"
 
 #include <QFontInfo>
@@ -207,6 +208,37 @@ TEST(StatusLabelText, TheToolTipHoldsTheWholeLabel)
     EXPECT_EQ(statusLabelToolTip(makeMenuBarContent(m.h.monitor, MenuBarSize::small, Locale::fromIdentifier("de"),
                                                     icu::Locale("de_DE"))),
               QString("Belegt 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperatur Kritisch"));
+}
+
+// Every figure of the label, the room kept for it and its one-line forms in the digits of the regional format:
+// never "١٫٧٥GB / 16GB CPU100%".
+TEST(StatusImage, OneDigitSystemInTheWholeLabel)
+{
+    LabelMonitor m;
+    m.set(1'879'048'192, 1.0, 0.05, ThermalState::nominal); // 1.75 GiB in use
+    const std::pair<const char*, char32_t> locales[] = {
+        {"ar_EG", U'\u0660'}, {"fa_IR", U'\u06F0'}, {"bn_BD", U'\u09E6'}, {"my_MM", U'\u1040'}, {"en_US", U'0'}};
+    for (const auto& [name, zero] : locales) {
+        const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, en, icu::Locale(name));
+        const StatusLabelText text = statusLabelText(content);
+        const QString shown[] = {content.used,
+                                 content.usedWidest,
+                                 content.cpu,
+                                 content.gpu,
+                                 content.loadWidest,
+                                 content.groups[1].placeholder,
+                                 content.groups[2].placeholder,
+                                 text.label,
+                                 text.guide,
+                                 statusLabelToolTip(content)};
+        for (const QString& figure : shown) {
+            EXPECT_EQ(test::digitSystems(figure), std::set<char32_t>{zero}) << name << ": " << figure.toStdString();
+        }
+        EXPECT_FALSE(renderStatusImage(content).isNull()) << name;
+    }
+    const MenuBarContent arabic = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, en, icu::Locale("ar_EG"));
+    EXPECT_EQ(arabic.used, QString("١٫٧٥GB\u2009/\u2009١٦GB"));
+    EXPECT_EQ(arabic.cpu, "١٠٠%");
 }
 
 TEST(StatusImage, HalfPointRound)
