@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "settings/BoundSetting.h"
+#include "support/Eventually.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
@@ -431,10 +432,7 @@ TEST(SettingsStoreOutsideWriters, AWriterStillAtWorkIsNeitherReadNorWrittenOver)
             settle();
             writer.write(after.substr(written));
         }
-        QSignalSpy changed(&store, &SettingsStore::changed);
-        for (int i = 0; i < 50 && store.string("appLanguage") != "de"; ++i) {
-            changed.wait(200);
-        }
+        test::eventually([&] { return store.string("appLanguage") == "de"; });
         EXPECT_EQ(store.string("appLanguage"), "de");
         EXPECT_EQ(store.string("menuBarSize"), "large");
         EXPECT_EQ(store.string("statusItemAutosaveName"), "CorvaneStatusItem-7");
@@ -524,11 +522,8 @@ TEST(SettingsStoreFile, ALinkIsWrittenThroughEvenToATargetNotThereYet)
                   targetExists ? "[General]\nmine=1\nappLanguage=pl\n" : "[General]\nappLanguage=pl\n");
 
         // An edit of the target, made through its own folder, is seen through the link.
-        QSignalSpy changed(&store, &SettingsStore::changed);
         replaceAtomically(target, "[General]\nappLanguage=it\n");
-        for (int i = 0; i < 50 && store.string("appLanguage") != "it"; ++i) {
-            changed.wait(200);
-        }
+        test::eventually([&] { return store.string("appLanguage") == "it"; });
         EXPECT_EQ(store.string("appLanguage"), "it");
     }
 }
