@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +20,10 @@ namespace {
 
 using settingsfile::Contents;
 
-// How long to wait before looking again at a file that a writer holds open.
+// How long to wait before looking again at a file that a writer holds open: its close is the usual news, so
+// the looks grow rarer while a writer keeps it open for long.
 constexpr int kRetryMs = 250;
+constexpr int kLongestRetryMs = 8000;
 // A save that finds the file changed between its reading and its renaming starts again, this often at most.
 constexpr int kSaveAttempts = 5;
 
@@ -51,7 +54,7 @@ void apply(IniDocument& document, const QString& key, const std::optional<QStrin
 SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
+    m_nextRetryMs = kRetryMs;
     connect(&m_retry, &QTimer::timeout, this, [this] {
         reload();
         save();
@@ -166,7 +169,8 @@ bool SettingsStore::busy()
 void SettingsStore::retryLater()
 {
     if (!m_retry.isActive()) {
-        m_retry.start();
+        m_retry.start(m_nextRetryMs);
+        m_nextRetryMs = std::min(m_nextRetryMs * 2, kLongestRetryMs);
     }
 }
 
@@ -179,6 +183,7 @@ void SettingsStore::reload()
         retryLater(); // half written, maybe: read it once its writer is done
         return;
     }
+    m_nextRetryMs = kRetryMs;
     const Contents now = settingsfile::read(settingsfile::resolvedTarget(m_path), kMaxFileSize);
     if (now == m_disk) {
         return;

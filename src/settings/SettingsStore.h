@@ -100,6 +100,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QHash<int, QString> m_watches; // watch descriptor → folder
     QTimer m_retry;
+    int m_nextRetryMs = 0; // the next wait of m_retry
 };
 
 } // namespace corvane

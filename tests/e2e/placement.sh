@@ -87,6 +87,29 @@ sleep "$(scaled 1.5 2)" # past the longest trigger delay, waking's 2 s
 [[ $(ours) == "$SERVICE" ]] || fail "the custom mode re-registered the item after a trigger"
 log "custom: another item, a Super-click and waking leave the item where it is"
 
+# Slow saves from outside, as a shell's "(sleep N; cat new.conf) > corvane.conf" makes them: the program neither
+# takes the truncated or half-written file as the settings (which would mean the left end, and a re-creation that
+# writes the file) nor writes over it meanwhile, so the whole save lands.
+slow_save() {
+    local first=$1 pause=$2 rest=$3
+    { printf '%s' "$first"; sleep "$pause"; printf '%s' "$rest"; } >"$CONF"
+}
+printf '[General]\nappLanguage=ja\nmenuBarPosition=custom\nmyKey=old\n' >"$CONF"
+sleep "$(scaled 0.5)"
+SAVED='[General]\nappLanguage=de\nmenuBarPosition=custom\nmenuBarSize=large\nmyKey=keep\n'
+printf "$SAVED" >"$WORK/saved.conf"
+for pause in 0.3 1; do
+    for split in 0 71; do # after the truncation, and in the middle of the last key
+        full=$(cat "$WORK/saved.conf")$'\n'
+        slow_save "${full:0:split}" "$pause" "${full:split}"
+        sleep "$(scaled 0.5)" # well past the 0.1 s after which a wrong reading would re-create the item
+        cmp -s "$CONF" "$WORK/saved.conf" || fail "a save paused $pause s at byte $split was lost: $(cat "$CONF")"
+        [[ $(ours) == "$SERVICE" ]] || fail "a save paused $pause s at byte $split re-registered the item"
+    done
+done
+compgen -G "$CONF.unreadable-*" >/dev/null && fail "a half-written save was moved aside"
+log "slow saves paused 0.3 s and 1 s, after the truncation and mid-key: kept whole, the item left alone"
+
 # Back to the left end: at once, without waiting 3 s.
 since=$EPOCHREALTIME
 printf '[General]\nmenuBarPosition=left\n' >"$CONF"
