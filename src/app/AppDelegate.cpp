@@ -2,6 +2,8 @@
 
 #include "PopupWindow.h"
 #include "SettingsWindow.h"
+#include "desktop/PanelBand.h"
+#include "desktop/ScreenCoordinates.h"
 #include "model/MemoryMonitor.h"
 #include "model/Observation.h"
 #include "presentation/Formatting.h"
@@ -13,7 +15,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 #include <QUuid>
 #include <algorithm>
 #include <utility>
@@ -328,44 +329,8 @@ void AppDelegate::handleMouseUp(QPoint at, bool superHeld)
 
 bool AppDelegate::isInMenuBarBand(QPoint at) const
 {
-    QList<ScreenArea> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        screens.push_back({screen->geometry(), screen->availableGeometry()});
-    }
     const int thickness = std::max(kPanelThickness, m_statusItem ? m_statusItem->hostIconSize().value_or(0) : 0);
-    return isInPanelBand(at, screens, thickness);
-}
-
-bool isInPanelBand(QPoint at, const QList<ScreenArea>& screens, int thickness)
-{
-    for (const ScreenArea& screen : screens) {
-        const QRect& frame = screen.geometry;
-        const int gap = screen.available.top() - frame.top();
-        const int band = gap <= thickness ? thickness : gap;
-        // The frame's far edges are x + width and y + band, as the bounds are inclusive.
-        if (frame.left() <= at.x() && at.x() <= frame.left() + frame.width() && frame.top() <= at.y() &&
-            at.y() <= frame.top() + band) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QPoint AppDelegate::logicalFromNative(QPoint native)
-{
-    // Hosts give X11's device pixels; Qt places windows in device-independent ones. A screen keeps its
-    // top-left corner in both, and its size scales by its pixel ratio.
-    const auto screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens) {
-        const QRect logical = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        const QRect device(logical.topLeft(), logical.size() * ratio);
-        if (device.contains(native)) {
-            const QPointF offset = QPointF(native - logical.topLeft()) / ratio;
-            return logical.topLeft() + offset.toPoint();
-        }
-    }
-    return native;
+    return isInPanelBand(at, screenAreas(), thickness);
 }
 
 QColor AppDelegate::labelColor()

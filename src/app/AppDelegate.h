@@ -1,11 +1,11 @@
 #pragma once
 
 #include "PanelLabelRenderer.h"
-#include "PlacementTriggers.h"
+#include "desktop/ColorSchemePortal.h"
+#include "desktop/PlacementTriggers.h"
 #include "model/Clock.h"
 #include "model/SingleShotTimer.h"
 #include "panel/StatusItem.h"
-#include "platform/linux/ColorSchemePortal.h"
 #include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
 
@@ -92,9 +92,6 @@ public:
     [[nodiscard]] SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
     [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
     [[nodiscard]] std::optional<MenuBarPosition> placedPosition() const { return m_placedPosition; }
-
-    // A point in the host's device pixels, in Qt's device-independent ones (they differ on HiDPI screens).
-    [[nodiscard]] static QPoint logicalFromNative(QPoint native);
 
     // The colour the label is drawn in: the panel's text colour.
     [[nodiscard]] static QColor labelColor();

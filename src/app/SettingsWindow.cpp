@@ -1,6 +1,6 @@
 #include "SettingsWindow.h"
 
-#include "WindowActivation.h"
+#include "desktop/WindowActivation.h"
 #include "presentation/SettingsView.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/ColorSchemePortal.h"
+#include "desktop/ColorSchemePortal.h"
 #include "presentation/SettingsView.h"
 
 #include <QPointer>

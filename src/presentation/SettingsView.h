@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/LoginItemService.h"
 #include "settings/BoundSetting.h"
+#include "settings/LoginItemService.h"
 
 #include <QWidget>
 #include <array>

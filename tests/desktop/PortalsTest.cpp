@@ -1,7 +1,7 @@
 // The desktop portals the program uses, against a stand-in portal on a private bus: the Background portal for
 // launch at login inside a Flatpak sandbox, and the Settings portal's colour scheme.
-#include "platform/linux/BackgroundPortal.h"
-#include "platform/linux/ColorSchemePortal.h"
+#include "desktop/BackgroundPortal.h"
+#include "desktop/ColorSchemePortal.h"
 #include "support/Eventually.h"
 #include "support/PrivateBus.h"
 #include "support/TempTree.h"

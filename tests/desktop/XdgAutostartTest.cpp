@@ -1,4 +1,4 @@
-#include "platform/linux/XdgAutostart.h"
+#include "desktop/XdgAutostart.h"
 
 #include "support/TempTree.h"
 

@@ -1,6 +1,6 @@
 #include "BackgroundPortal.h"
 
-#include "platform/linux/XdgAutostart.h"
+#include "XdgAutostart.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,6 +1,6 @@
 #include "DesktopPlacementTriggers.h"
 
-#include "AppDelegate.h"
+#include "ScreenCoordinates.h"
 #include "X11Connection.h"
 
 #include <QCoreApplication>
@@ -142,7 +142,7 @@ void DesktopPlacementTriggers::reportPointer()
     if (!pointer) {
         return;
     }
-    const QPoint at = AppDelegate::logicalFromNative(QPoint(pointer->root_x, pointer->root_y));
+    const QPoint at = logicalFromNative(QPoint(pointer->root_x, pointer->root_y));
     const bool super = (pointer->mask & XCB_MOD_MASK_4) != 0;
     std::free(pointer);
     emit leftButtonReleased(at, super);

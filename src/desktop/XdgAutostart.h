@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LoginItemService.h"
+#include "settings/LoginItemService.h"
 
 #include <QString>
 

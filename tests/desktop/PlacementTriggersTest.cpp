@@ -1,6 +1,6 @@
 // The desktop's placement triggers against real message buses: a stand-in watcher on a private session bus and a
 // stand-in logind on a second private bus in the system bus's role.
-#include "app/DesktopPlacementTriggers.h"
+#include "desktop/DesktopPlacementTriggers.h"
 #include "support/Eventually.h"
 #include "support/PrivateBus.h"
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QRect>
 
 namespace corvane {
 
@@ -26,16 +24,5 @@ signals:
     // The left mouse button went up at `at` (global, device-independent pixels), with Super held or not.
     void leftButtonReleased(QPoint at, bool superHeld);
 };
-
-// A screen as the panel band test needs it.
-struct ScreenArea
-{
-    QRect geometry;
-    QRect available; // less what panels reserve
-};
-
-// Whether `at` lies in the band at the top of some screen where a panel sits: the part of the screen above its
-// available area, or `thickness` pixels, whichever is taller. Every bound is inclusive.
-bool isInPanelBand(QPoint at, const QList<ScreenArea>& screens, int thickness);
 
 } // namespace corvane
