@@ -2,7 +2,6 @@
 
 #include "PopupWindow.h"
 #include "SettingsWindow.h"
-#include "desktop/PanelBand.h"
 #include "desktop/ScreenCoordinates.h"
 #include "model/MemoryMonitor.h"
 #include "model/Observation.h"
@@ -13,10 +12,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QUuid>
-#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -36,8 +32,19 @@ constexpr qint64 kReopenGuardMs = 300;
 AppDelegate::AppDelegate(MemoryMonitor& monitor, SettingsStore& settings, StatusBar& statusBar,
                          LoginItemService& loginItems, Placement placement, QObject* parent)
     : QObject(parent), m_monitor(monitor), m_settings(settings), m_statusBar(statusBar), m_loginItems(loginItems),
-      m_placement(std::move(placement))
-{}
+      m_leftEnd(placement.clock, std::move(placement.makeTimer), placement.triggers,
+                [this] { return m_statusItem ? m_statusItem->hostIconSize() : std::nullopt; })
+{
+    connect(&m_leftEnd, &LeftEndUpkeep::removeItemRequested, this, [this] {
+        trace("removeStatusItem");
+        m_statusItem.reset();
+    });
+    connect(&m_leftEnd, &LeftEndUpkeep::createItemRequested, this, [this] {
+        if (!m_statusItem) {
+            createStatusItem();
+        }
+    });
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -60,7 +67,6 @@ void AppDelegate::applicationDidFinishLaunching()
     updateMenuTitles();
 
     createStatusItem();
-    installPlacementObservers();
 
     // Every change of the settings, made here or from outside, is handled once, on a later turn of the loop.
     connect(&m_settings, &SettingsStore::changed, this, &AppDelegate::handleDefaultsChange, Qt::QueuedConnection);
@@ -143,14 +149,14 @@ void AppDelegate::menuWillOpen()
     trace("menuWillOpen");
     updateMenuTitles();
     m_monitor.setPopupVisible(true);
+    m_leftEnd.setPopupOpen(true);
 }
 
 void AppDelegate::menuDidClose()
 {
     trace("menuDidClose");
     m_monitor.setPopupVisible(false);
-    QMetaObject::invokeMethod(
-        this, [this] { repositionIfNeeded(); }, Qt::QueuedConnection);
+    m_leftEnd.setPopupOpen(false); // what was asked meanwhile is served now
 }
 
 void AppDelegate::openSettings()
@@ -191,8 +197,7 @@ void AppDelegate::createStatusItem()
 {
     trace("createStatusItem");
     const MenuBarPosition position = storedMenuBarPosition(m_settings);
-    m_placedPosition = position;
-    m_lastPlacement = m_placement.clock.monotonicNow();
+    m_leftEnd.itemPlaced(position);
     if (position != MenuBarPosition::custom) {
         rotateAutosaveName();
         m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
@@ -229,121 +234,12 @@ void AppDelegate::createStatusItem()
     refreshStatusImage();
 }
 
-void AppDelegate::after(std::chrono::milliseconds delay, std::function<void()> task)
-{
-    // Timers whose task has run go now; one whose task is running (it may be what calls this) stays.
-    std::erase_if(m_tasks, [](const std::unique_ptr<Task>& waiting) { return waiting->done; });
-    auto waiting = std::make_unique<Task>();
-    waiting->timer = m_placement.makeTimer();
-    Task* raw = waiting.get();
-    m_tasks.push_back(std::move(waiting));
-    raw->timer->start(delay, [raw, task = std::move(task)] {
-        task();
-        raw->done = true;
-    });
-}
-
-void AppDelegate::recreateStatusItem()
-{
-    trace("recreateStatusItem");
-    if (!m_statusItem) {
-        return;
-    }
-    // Off the panel now, back under a fresh name a moment later: the panel puts a new item at its end.
-    m_statusItem.reset();
-    m_lastPlacement = m_placement.clock.monotonicNow();
-    after(kRecreateDelay, [this] {
-        if (!m_statusItem) {
-            createStatusItem();
-        }
-    });
-}
-
-void AppDelegate::repositionIfNeeded()
-{
-    trace("repositionIfNeeded");
-    if (!m_needsReposition || !m_statusItem || m_monitor.isPopupVisible()) {
-        return; // nothing asked; a re-creation under way; or served when the popup closes
-    }
-    const auto remaining = m_lastPlacement ? kPlacementInterval - (m_placement.clock.monotonicNow() - *m_lastPlacement)
-                                           : std::chrono::nanoseconds{0};
-    if (remaining <= std::chrono::nanoseconds{0}) {
-        m_needsReposition = false;
-        recreateStatusItem();
-        return;
-    }
-    after(std::chrono::ceil<std::chrono::milliseconds>(remaining), [this] { repositionIfNeeded(); });
-}
-
-void AppDelegate::requestReposition(std::chrono::milliseconds delay)
-{
-    after(delay, [this] {
-        if (m_placedPosition == MenuBarPosition::left) {
-            m_needsReposition = true;
-            repositionIfNeeded();
-        }
-    });
-}
-
 void AppDelegate::checkPlacementSetting()
 {
     trace("checkPlacementSetting");
-    const MenuBarPosition position = storedMenuBarPosition(m_settings);
-    if (m_placedPosition != position) {
-        // To custom: the item stays where it is, and a place the user gives it stays too.
-        m_placedPosition = position;
-        m_needsReposition = false;
-        if (position == MenuBarPosition::left) {
-            recreateStatusItem();
-        }
-        return;
-    }
-    if (position == MenuBarPosition::custom) {
-        return;
-    }
     // A place stored for the item other than the left end: it was moved.
     const std::optional<qint64> stored = m_settings.integer(kPreferredPositionKey + currentAutosaveName());
-    if (stored && *stored != kLeftEndPosition) {
-        m_needsReposition = true;
-        repositionIfNeeded();
-    }
-}
-
-void AppDelegate::installPlacementObservers()
-{
-    trace("installPlacementObservers");
-    PlacementTriggers& triggers = m_placement.triggers;
-    connect(&triggers, &PlacementTriggers::otherItemRegistered, this, [this] { requestReposition(kAfterOtherItem); });
-    connect(&triggers, &PlacementTriggers::woke, this, [this] { requestReposition(kAfterWaking); });
-    connect(&triggers, &PlacementTriggers::screensChanged, this, [this] { requestReposition(kAfterScreenChange); });
-    connect(&triggers, &PlacementTriggers::leftButtonReleased, this, &AppDelegate::handleMouseUp);
-}
-
-void AppDelegate::handleMouseUp(QPoint at, bool superHeld)
-{
-    // Any Super-held click or drag that ends in a panel: the user may have moved an item there.
-    if (superHeld && isInMenuBarBand(at)) {
-        requestReposition(kAfterSuperRelease);
-    }
-}
-
-bool AppDelegate::isInMenuBarBand(QPoint at) const
-{
-    const int thickness = std::max(kPanelThickness, m_statusItem ? m_statusItem->hostIconSize().value_or(0) : 0);
-    return isInPanelBand(at, screenAreas(), thickness);
-}
-
-QColor AppDelegate::labelColor()
-{
-    // GNOME's and Ubuntu's top bars are dark whatever the theme; elsewhere the panel follows the palette.
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    if (desktop.contains(u"GNOME", Qt::CaseInsensitive) || desktop.contains(u"Unity", Qt::CaseInsensitive) ||
-        desktop.contains(u"ubuntu", Qt::CaseInsensitive)) {
-        return Qt::white;
-    }
-    QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    text.setAlpha(255);
-    return text;
+    m_leftEnd.settingsChanged(storedMenuBarPosition(m_settings), stored && *stored != kLeftEndPosition);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LeftEndUpkeep.h"
 #include "PanelLabelRenderer.h"
 #include "desktop/ColorSchemePortal.h"
 #include "desktop/PlacementTriggers.h"
-#include "model/Clock.h"
-#include "model/SingleShotTimer.h"
+#include "panel/StatusBar.h"
 #include "panel/StatusItem.h"
 #include "presentation/StatusImage.h"
 #include "settings/Preferences.h"
@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace corvane {
 
@@ -33,12 +32,10 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
+    using TimerFactory = LeftEndUpkeep::TimerFactory;
 
-    // What keeping the item at its end of the panel needs: the clock (the spacing of placements is measured on
-    // its monotonic time, so a wall clock set back or forward neither delays nor hastens a placement), timers for
-    // the delays (precise ones: a delay may come late, never short), and the desktop's triggers. All must outlive
-    // the delegate.
+    // What keeping the item at the left end needs (see LeftEndUpkeep): the clock, timers for the delays, and the
+    // desktop's triggers. The clock and the triggers must outlive the delegate.
     struct Placement
     {
         const Clock& clock;
@@ -65,36 +62,14 @@ public:
     [[nodiscard]] QString currentAutosaveName() const;
     void rotateAutosaveName();
     void createStatusItem();
-
-    // Keeping the item at the left end (menuBarPosition "left"): whatever may have pushed it away leads to its
-    // re-creation, at least kPlacementInterval after the last placement and never while the popup is open.
-    static constexpr std::chrono::milliseconds kPlacementInterval{3000}; // on the monotonic clock
-    static constexpr std::chrono::milliseconds kRecreateDelay{100};
-    static constexpr std::chrono::milliseconds kAfterOtherItem{1000};
-    static constexpr std::chrono::milliseconds kAfterWaking{2000};
-    static constexpr std::chrono::milliseconds kAfterScreenChange{1000};
-    static constexpr std::chrono::milliseconds kAfterSuperRelease{500};
-    // The least height of a screen's panel band, for panels that reserve no room of their own.
-    static constexpr int kPanelThickness = 24;
-
-    void recreateStatusItem();
-    void repositionIfNeeded();
-    void requestReposition(std::chrono::milliseconds delay);
+    // Tells the left-end upkeep what the settings hold now.
     void checkPlacementSetting();
-    void installPlacementObservers();
-    void handleMouseUp(QPoint at, bool superHeld);
-    // Whether a point (global, device-independent pixels) lies in the panel band of one of Qt's screens.
-    [[nodiscard]] bool isInMenuBarBand(QPoint at) const;
-    [[nodiscard]] bool needsReposition() const { return m_needsReposition; }
 
     [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
     [[nodiscard]] SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
     [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
-    [[nodiscard]] std::optional<MenuBarPosition> placedPosition() const { return m_placedPosition; }
-
-    // The colour the label is drawn in: the panel's text colour.
-    [[nodiscard]] static QColor labelColor();
+    [[nodiscard]] const LeftEndUpkeep& leftEndUpkeep() const { return m_leftEnd; }
 
     // How the item shows the label now: the panelItemStyle setting, or what its panel draws best.
     [[nodiscard]] PanelRendering panelRendering() const;
@@ -127,19 +102,7 @@ private:
     PopupRoot* m_popupRoot = nullptr; // owned by the popup window
     std::unique_ptr<PopupWindow> m_popup;
     qint64 m_imageGeneration = 0;
-    // Runs `task` after `delay` on the main thread; several may wait at once. Gone with the delegate.
-    void after(std::chrono::milliseconds delay, std::function<void()> task);
-
-    Placement m_placement;
-    struct Task
-    {
-        std::unique_ptr<SingleShotTimer> timer;
-        bool done = false;
-    };
-    std::vector<std::unique_ptr<Task>> m_tasks;
-    std::optional<MenuBarPosition> m_placedPosition;
-    std::optional<std::chrono::nanoseconds> m_lastPlacement; // monotonic; none: the distant past
-    bool m_needsReposition = false;
+    LeftEndUpkeep m_leftEnd;
     QElapsedTimer m_popupClosed;
     PanelLabelRenderer m_labels;
     std::function<void(const char*)> m_trace;

@@ -13,7 +13,7 @@
 #include "desktop/DesktopPlacementTriggers.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
-#include "panel/PanelStatusItem.h"
+#include "panel/PanelStatusBar.h"
 #include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
 #include "platform/PreciseTimer.h"

@@ -1,10 +1,25 @@
 #include "PanelLabelRenderer.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 
 namespace corvane {
+
+QColor labelColor()
+{
+    // GNOME's and Ubuntu's top bars are dark whatever the theme; elsewhere the panel follows the palette.
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktop.contains(u"GNOME", Qt::CaseInsensitive) || desktop.contains(u"Unity", Qt::CaseInsensitive) ||
+        desktop.contains(u"ubuntu", Qt::CaseInsensitive)) {
+        return Qt::white;
+    }
+    QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    text.setAlpha(255);
+    return text;
+}
 
 std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& content, PanelRendering rendering,
                                                      const QColor& colour, double scale, std::optional<int> iconSize)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/StatusItem.h"
+#include "panel/PanelLabel.h"
 #include "presentation/StatusImage.h"
 #include "presentation/StatusMeter.h"
 
@@ -8,6 +8,9 @@
 #include <optional>
 
 namespace corvane {
+
+// The colour the label is drawn in: the panel's text colour.
+[[nodiscard]] QColor labelColor();
 
 // Turns the label's content into what the panel item shows, in the rendering its panel draws best, and draws
 // only what changed: the label image when its texts (or colour, or scale) change, the meter when a bar moves

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "MenuRow.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <optional>
 
-class QLabel;
 class QScrollArea;
 
 namespace corvane {
@@ -17,35 +18,6 @@ class PopupRoot;
 // and always wholly inside `available`, whatever the point. A popup larger than the area is pinned to its
 // top-left corner.
 QPoint popupPosition(QPoint anchor, const QRect& available, QSize size);
-
-// One row of the popup that behaves like a menu item: highlighted under the pointer or with the keyboard,
-// triggered by a click, Enter or Return.
-class MenuRow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit MenuRow(QWidget* parent = nullptr);
-    void setText(const QString& text);
-    [[nodiscard]] QString text() const { return m_text; }
-    [[nodiscard]] QSize sizeHint() const override;
-
-signals:
-    void triggered();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    QString m_text;
-    bool m_hovered = false;
-};
 
 // The popup "menu": a frameless, always-dark popup window holding the popup content, a separator, and the
 // Settings… and Quit rows. Showing it is the menu opening, hiding it the menu closing.

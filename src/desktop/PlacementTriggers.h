@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-// What may push the item away from its end of the panel, as the desktop reports it. The delegate decides what
+// What may push the item away from its end of the panel, as the desktop reports it. The left-end upkeep decides what
 // to do about each; a source the session lacks (no system bus, no XInput 2, Wayland) just never reports.
 class PlacementTriggers : public QObject
 {

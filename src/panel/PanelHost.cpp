@@ -1,7 +1,11 @@
 #include "PanelHost.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +26,112 @@ bool sameProgram(const QString& program, QLatin1StringView known)
     return program == known || (program.size() == kCommLength && known.startsWith(program));
 }
 
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
 } // namespace
+
+PanelHost::PanelHost(QDBusConnection bus, QString root, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_root(std::move(root))
+{}
+
+void PanelHost::forget()
+{
+    settle(++m_query, QString(), PanelRendering::meter);
+}
+
+void PanelHost::identify()
+{
+    const quint64 query = ++m_query;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << kWatcherService;
+    call.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* reply) {
+        reply->deleteLater();
+        if (query != m_query) {
+            return;
+        }
+        const QDBusMessage answer = reply->reply();
+        const qint64 pid = reply->isError() || answer.arguments().isEmpty()
+                               ? 0
+                               : static_cast<qint64>(answer.arguments().constFirst().toUInt());
+        const QString program = hostProgram(m_root, pid);
+        if (program == u"gnome-shell") {
+            askExtensionVersion(query, 0);
+            return;
+        }
+        settle(query, program, renderingForHost(program));
+    });
+}
+
+void PanelHost::askExtensionVersion(quint64 query, qsizetype extension)
+{
+    if (extension >= appIndicatorExtensionIds.size()) {
+        // No version from either id: GNOME's extension as Debian 12 ships it draws text.
+        settle(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell")));
+        return;
+    }
+    // The shell itself answers, as org.gnome.Shell. (The name org.gnome.Shell.Extensions belongs to the
+    // Extensions app: never start it for this.)
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    call << appIndicatorExtensionIds.at(extension);
+    call.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, query, extension](QDBusPendingCallWatcher* reply) {
+                reply->deleteLater();
+                if (query != m_query) {
+                    return;
+                }
+                const QDBusMessage answer = reply->reply();
+                std::optional<double> version;
+                if (!reply->isError() && !answer.arguments().isEmpty()) {
+                    const QVariantMap info =
+                        qdbus_cast<QVariantMap>(answer.arguments().constFirst().value<QDBusArgument>());
+                    bool ok = false;
+                    const double number = info.value(QStringLiteral("version")).toDouble(&ok);
+                    const int state = info.value(QStringLiteral("state")).toInt();
+                    // An answer for an extension that isn't enabled (state 1) says nothing of the one running.
+                    if (ok && std::isfinite(number) && state == 1) {
+                        version = number;
+                    }
+                }
+                if (!version) {
+                    askExtensionVersion(query, extension + 1);
+                    return;
+                }
+                settle(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell"), version));
+            });
+}
+
+void PanelHost::settle(quint64 query, const QString& program, PanelRendering rendering)
+{
+    if (query != m_query) {
+        return;
+    }
+    m_program = program;
+    if (rendering != m_rendering) {
+        m_rendering = rendering;
+        emit renderingChanged();
+    }
+}
+
+std::optional<int> PanelHost::iconSize() const
+{
+    // The size each panel draws tray icons at by default, as measured: GNOME's top bar 16 px (the extension's
+    // default), xfce4-panel's tray and Plasma's system tray 22 px. Elsewhere it isn't known.
+    if (m_program == u"gnome-shell") {
+        return 16;
+    }
+    if (m_program == u"xfce4-panel" || m_program == u"kded5" || m_program == u"kded6" || m_program == u"plasmashell") {
+        return 22;
+    }
+    return std::nullopt;
+}
 
 QString hostProgram(const QString& root, qint64 pid)
 {

@@ -1,14 +1,54 @@
 #pragma once
 
-#include "StatusItem.h"
+#include "PanelRendering.h"
 
+#include <QDBusConnection>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace corvane {
 
-// Which panel hosts the item, told from the process that owns org.kde.StatusNotifierWatcher.
+// Which panel hosts the item, told from the process that owns org.kde.StatusNotifierWatcher (its bus pid, then
+// /proc), and on gnome-shell from the AppIndicator extension's version. Asynchronous, like everything on the bus
+// here: a slow panel never stalls the label. Until an answer comes, and with no watcher at all, the host is
+// unknown and gets the meter (the XEmbed tray squares every icon).
+class PanelHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The host's process is looked up under `root` (/proc there).
+    PanelHost(QDBusConnection bus, QString root, QObject* parent = nullptr);
+
+    // Looks the host up afresh: the watcher changed hands. Answers to an older lookup are dropped.
+    void identify();
+    // No watcher: no host to ask.
+    void forget();
+
+    // The program the panel's watcher runs as ("gnome-shell", "xfce4-panel"…); empty while unknown.
+    [[nodiscard]] QString program() const { return m_program; }
+    // The rendering that panel draws best.
+    [[nodiscard]] PanelRendering rendering() const { return m_rendering; }
+    // The size, in logical pixels, at which that panel draws a square icon, where known.
+    [[nodiscard]] std::optional<int> iconSize() const;
+
+signals:
+    void renderingChanged();
+
+private:
+    void askExtensionVersion(quint64 query, qsizetype extension);
+    void settle(quint64 query, const QString& program, PanelRendering rendering);
+
+    QDBusConnection m_bus;
+    QString m_root;
+    QString m_program;
+    PanelRendering m_rendering = PanelRendering::meter;
+    quint64 m_query = 0; // the newest lookup
+};
+
+// What the lookup is made of.
 
 // The name of the program running as `pid`, read under `root` (/ on a real system): the base name of its
 // argv[0] (/proc/PID/cmdline), else its comm (at most 15 characters). Empty when the process can't be seen

@@ -1,6 +1,9 @@
 #include "PanelStatusItem.h"
 
 #include "PanelHost.h"
+#include "PanelMenu.h"
+#include "PopupAdaptor.h"
+#include "SniAdaptor.h"
 
 #include <QCursor>
 #include <QDBusConnectionInterface>
@@ -12,7 +15,6 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <algorithm>
-#include <cmath>
 #include <unistd.h>
 #include <utility>
 
@@ -27,94 +29,13 @@ const QString kMenuPath = QStringLiteral("/MenuBar");
 
 } // namespace
 
-SniAdaptor::SniAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_item(item)
-{
-    setAutoRelaySignals(false);
-}
-
-QString SniAdaptor::iconName() const
-{
-    // Only the wide label needs a file (newer GNOME extensions draw it at full width only from a path); a
-    // square meter goes as pixmaps. Written when a host asks for it, not at every new image: hosts that
-    // draw from the pixmaps then cost no file writes at all.
-    const auto& images = m_item->m_images;
-    if (images.empty()) {
-        return {};
-    }
-    if (m_item->m_rendering == PanelRendering::image) {
-        return m_item->m_files.pathFor(images.back());
-    }
-    // The Ayatana indicator service and MATE's notification area draw an icon only from IconName: the meter
-    // at about their icon size, as a file. Every other host draws it from the pixmaps.
-    if (!drawsIconsOnlyFromNames(m_item->m_hostProgram)) {
-        return {};
-    }
-    const auto fitting = std::find_if(images.begin(), images.end(), [](const QImage& image) {
-        return image.width() / image.devicePixelRatio() >= 24;
-    });
-    return m_item->m_files.pathFor(fitting != images.end() ? *fitting : images.back());
-}
-
-SniPixmapList SniAdaptor::iconPixmap() const
-{
-    return m_item->m_pixmaps;
-}
-
-SniToolTip SniAdaptor::toolTip() const
-{
-    // The whole label as the title: the one line every host shows.
-    return {QString(), {}, m_item->m_toolTip, QString()};
-}
-
-QString SniAdaptor::label() const
-{
-    return m_item->m_text;
-}
-
-QString SniAdaptor::labelGuide() const
-{
-    return m_item->m_guide;
-}
-
-QString SniAdaptor::accessibleDescription() const
-{
-    return m_item->m_toolTip;
-}
-
-void SniAdaptor::Activate(int x, int y)
-{
-    m_item->activate(x, y);
-}
-
-void SniAdaptor::ContextMenu(int x, int y)
-{
-    m_item->activate(x, y);
-}
-
-void SniAdaptor::SecondaryActivate(int x, int y)
-{
-    m_item->activate(x, y);
-}
-
-void SniAdaptor::Scroll(int, const QString&) {}
-
-void SniAdaptor::ProvideXdgActivationToken(const QString& token)
-{
-    emit m_item->activationTokenProvided(token);
-}
-
-PopupAdaptor::PopupAdaptor(PanelStatusItem* item) : QDBusAbstractAdaptor(item), m_item(item) {}
-
-QStringList PopupAdaptor::entryTitles() const
-{
-    return m_item->m_entryTitles;
-}
-
 PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
                                  std::unique_ptr<SingleShotTimer> toolTipTimer, QString root)
     : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir), m_root(std::move(root)), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
+      m_files(runtimeDir), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer))
 {
+    m_host = new PanelHost(m_bus, std::move(root), this);
+    connect(m_host, &PanelHost::renderingChanged, this, &StatusItem::hostRenderingChanged);
     registerSniTypes();
     registerDBusMenuTypes();
     m_menu = new PanelMenu(this);
@@ -151,95 +72,12 @@ void PanelStatusItem::watcherChanged(const QString& owner)
     if (!owner.isEmpty() && m_onBus) {
         m_reregistrations = 0;
         registerWithWatcher();
-        identifyHost();
+        m_host->identify();
     } else {
         // No watcher (yet, or the panel is restarting): our object stays on the bus, ready for the next one.
         m_registered = false;
         useTrayIcon(true);
-        // The XEmbed tray squares every icon.
-        setHost(++m_hostQuery, QString(), PanelRendering::meter);
-    }
-}
-
-void PanelStatusItem::identifyHost()
-{
-    // Asynchronous, like everything on the bus here: a slow panel never stalls the label.
-    const quint64 query = ++m_hostQuery;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    call << kWatcherService;
-    call.setAutoStartService(false);
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* reply) {
-        reply->deleteLater();
-        if (query != m_hostQuery) {
-            return;
-        }
-        const QDBusMessage answer = reply->reply();
-        const qint64 pid = reply->isError() || answer.arguments().isEmpty()
-                               ? 0
-                               : static_cast<qint64>(answer.arguments().constFirst().toUInt());
-        const QString program = corvane::hostProgram(m_root, pid);
-        if (program == u"gnome-shell") {
-            askExtensionVersion(query, 0);
-            return;
-        }
-        setHost(query, program, renderingForHost(program));
-    });
-}
-
-void PanelStatusItem::askExtensionVersion(quint64 query, qsizetype extension)
-{
-    if (extension >= appIndicatorExtensionIds.size()) {
-        // No version from either id: GNOME's extension as Debian 12 ships it draws text.
-        setHost(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell")));
-        return;
-    }
-    // The shell itself answers, as org.gnome.Shell. (The name org.gnome.Shell.Extensions belongs to the
-    // Extensions app: never start it for this.)
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
-    call << appIndicatorExtensionIds.at(extension);
-    call.setAutoStartService(false);
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, query, extension](QDBusPendingCallWatcher* reply) {
-                reply->deleteLater();
-                if (query != m_hostQuery) {
-                    return;
-                }
-                const QDBusMessage answer = reply->reply();
-                std::optional<double> version;
-                if (!reply->isError() && !answer.arguments().isEmpty()) {
-                    const QVariantMap info =
-                        qdbus_cast<QVariantMap>(answer.arguments().constFirst().value<QDBusArgument>());
-                    bool ok = false;
-                    const double number = info.value(QStringLiteral("version")).toDouble(&ok);
-                    const int state = info.value(QStringLiteral("state")).toInt();
-                    // An answer for an extension that isn't enabled (state 1) says nothing of the one running.
-                    if (ok && std::isfinite(number) && state == 1) {
-                        version = number;
-                    }
-                }
-                if (!version) {
-                    askExtensionVersion(query, extension + 1);
-                    return;
-                }
-                setHost(query, QStringLiteral("gnome-shell"), renderingForHost(QStringLiteral("gnome-shell"), version));
-            });
-}
-
-void PanelStatusItem::setHost(quint64 query, const QString& program, PanelRendering rendering)
-{
-    if (query != m_hostQuery) {
-        return;
-    }
-    m_hostProgram = program;
-    if (rendering != m_hostRendering) {
-        m_hostRendering = rendering;
-        emit hostRenderingChanged();
+        m_host->forget();
     }
 }
 
@@ -362,18 +200,19 @@ void PanelStatusItem::updateTrayIcon(bool images)
     }
 }
 
+PanelRendering PanelStatusItem::hostRendering() const
+{
+    return m_host->rendering();
+}
+
 std::optional<int> PanelStatusItem::hostIconSize() const
 {
-    // The size each panel draws tray icons at by default, as measured: GNOME's top bar 16 px (the extension's
-    // default), xfce4-panel's tray and Plasma's system tray 22 px. Elsewhere it isn't known.
-    if (m_hostProgram == u"gnome-shell") {
-        return 16;
-    }
-    if (m_hostProgram == u"xfce4-panel" || m_hostProgram == u"kded5" || m_hostProgram == u"kded6" ||
-        m_hostProgram == u"plasmashell") {
-        return 22;
-    }
-    return std::nullopt;
+    return m_host->iconSize();
+}
+
+QString PanelStatusItem::hostProgram() const
+{
+    return m_host->program();
 }
 
 void PanelStatusItem::setEntryTitles(const QStringList& titles)
@@ -386,21 +225,6 @@ void PanelStatusItem::activate(int x, int y)
 {
     // Hosts without a position send 0, 0.
     emit activated(x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y)));
-}
-
-PanelStatusBar::PanelStatusBar(const Clock& clock, TimerFactory makeTimer)
-    : m_clock(clock), m_makeTimer(std::move(makeTimer))
-{}
-
-std::unique_ptr<StatusItem> PanelStatusBar::createStatusItem()
-{
-    return std::make_unique<PanelStatusItem>(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                                             ++m_serial, m_clock, m_makeTimer());
-}
-
-bool PanelStatusBar::anyHostPossible()
-{
-    return QDBusConnection::sessionBus().isConnected() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace corvane

@@ -1,35 +1,14 @@
 #pragma once
 
-#include <QImage>
+#include "PanelLabel.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace corvane {
-
-// How the item shows the label, chosen for what its panel can draw.
-enum class PanelRendering
-{
-    image, // the label as one wide image (waybar, newer GNOME AppIndicator extensions)
-    text,  // the label as text beside a square meter icon (GNOME Shell, MATE, Ayatana indicator hosts)
-    meter, // a square meter icon alone, the label in its tooltip (KDE Plasma, XFCE, LXQt, the XEmbed tray)
-};
-
-// What the item shows.
-struct PanelLabel
-{
-    PanelRendering rendering = PanelRendering::meter;
-    // image: the label at 1× and the screen's scale, largest last; text and meter: the meter icon at every
-    // size a panel may ask for, largest last.
-    std::vector<QImage> images;
-    QString text;    // text: the label as one line
-    QString guide;   // text: the widest the line can be
-    QString toolTip; // the whole label, on every panel
-};
 
 // The program's item on the panel: it shows the label image and reports clicks. Whatever the desktop hosts it
 // with (a StatusNotifierItem, or an XEmbed tray icon) is hidden behind this.
@@ -59,14 +38,6 @@ signals:
     // The panel handed over a token for bringing a window to the front (xdg-activation, on Wayland), just
     // before the click it belongs to.
     void activationTokenProvided(const QString& token);
-};
-
-// Creates status items; "removing" one is destroying it.
-class StatusBar
-{
-public:
-    virtual ~StatusBar() = default;
-    virtual std::unique_ptr<StatusItem> createStatusItem() = 0;
 };
 
 } // namespace corvane

@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <climits>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -285,7 +283,7 @@ TEST(AppDelegate, AutosaveNamesOnCreation)
     EXPECT_EQ(r.bar.preferredAtCreation, (std::vector<std::optional<qint64>>{10000}));
     EXPECT_FALSE(r.settings.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
     EXPECT_FALSE(r.settings.string("NSStatusItem Visible LanterlyStatusItem"));
-    EXPECT_EQ(r.delegate->placedPosition(), MenuBarPosition::left);
+    EXPECT_EQ(r.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::left);
 
     // Created again: another name, and the old one's keys removed, so names don't pile up.
     r.delegate->createStatusItem();
@@ -299,7 +297,7 @@ TEST(AppDelegate, AutosaveNamesOnCreation)
     EXPECT_EQ(custom.delegate->currentAutosaveName(), "LanterlyStatusItem");
     EXPECT_FALSE(custom.settings.string("statusItemAutosaveName"));
     EXPECT_FALSE(custom.settings.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
-    EXPECT_EQ(custom.delegate->placedPosition(), MenuBarPosition::custom);
+    EXPECT_EQ(custom.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::custom);
 }
 
 TEST(AppDelegate, PopupVisibleExactlyWhileShown)
@@ -310,13 +308,12 @@ TEST(AppDelegate, PopupVisibleExactlyWhileShown)
     r.item().click();
     EXPECT_TRUE(r.delegate->popup()->isVisible());
     EXPECT_TRUE(r.h.monitor.isPopupVisible());
+    EXPECT_TRUE(r.delegate->leftEndUpkeep().isPopupOpen()) << "no re-creation under the user's pointer";
     EXPECT_EQ(r.delegate->popup()->width(), 320);
     r.item().click(); // clicking the item again closes it
     EXPECT_FALSE(r.delegate->popup()->isVisible());
     EXPECT_FALSE(r.h.monitor.isPopupVisible());
-    settle();
-    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "repositionIfNeeded"), r.steps.end())
-        << "the deferred placement check after closing";
+    EXPECT_FALSE(r.delegate->leftEndUpkeep().isPopupOpen()) << "what waited for the popup is served now";
 
     bool quit = false;
     QObject::connect(r.delegate.get(), &AppDelegate::quitRequested, [&] { quit = true; });
@@ -326,257 +323,40 @@ TEST(AppDelegate, PopupVisibleExactlyWhileShown)
     EXPECT_FALSE(r.delegate->popup()->isVisible());
 }
 
-// Placement upkeep. Time moves only by hand: `after(s)` advances the clock (wall and monotonic together) and
-// runs every delegate timer that comes due, in order.
-struct Placing : Running
+// The delegate hands the left-end upkeep what the settings say (LeftEndUpkeepTest has the upkeep's own rules).
+TEST(AppDelegate, TheStoredPlaceAndPositionReachTheLeftEndUpkeep)
 {
-    Placing()
-    {
-        launch();
+    Running r;
+    r.launch();
+    settle();
+    r.timers.advanceBy(10.0);
+    const int created = r.bar.created;
+    const auto placeKey = [&] { return "NSStatusItem Preferred Position " + r.delegate->currentAutosaveName(); };
+    const auto after = [&](double seconds) {
         settle();
-    }
-    void after(double seconds)
-    {
-        timers.advanceBy(seconds);
+        r.timers.advanceBy(seconds);
         settle();
-    }
-    // The times (monotonic seconds since trackCreations) at which items were created.
-    std::vector<double> creations;
-    double start = 0;
-    [[nodiscard]] double seconds() const { return std::chrono::duration<double>(h.clock.monotonicNow()).count(); }
-    void trackCreations()
-    {
-        start = seconds();
-        bar.preferredNow = [this] {
-            creations.push_back(std::round((seconds() - start) * 1000) / 1000);
-            return std::nullopt;
-        };
-    }
-    void release(QPoint at, bool super) { emit triggers.leftButtonReleased(at, super); }
-    // Inside the band of the offscreen platform's screen, at its top.
-    static constexpr QPoint inBand{300, 5};
-};
-
-TEST(AppDelegatePlacement, ATriggerSoonAfterThePlacementWaitsUntilThreeSecondsHavePassed)
-{
-    struct Case
-    {
-        const char* trigger;
-        std::function<void(Placing&)> fire;
     };
-    const Case cases[] = {
-        {"another item, 1 s", [](Placing& p) { emit p.triggers.otherItemRegistered(); }},
-        {"a Super release in the band, 0.5 s", [](Placing& p) { p.release(Placing::inBand, true); }},
-    };
-    for (const Case& c : cases) {
-        Placing p;
-        p.trackCreations();
-        c.fire(p);
-        p.after(2.95);
-        EXPECT_EQ(p.bar.created, 1) << c.trigger << ": not before 3 s";
-        p.after(0.2);
-        EXPECT_EQ(p.bar.created, 2) << c.trigger;
-        EXPECT_EQ(p.creations, std::vector<double>{3.1}) << c.trigger << ": removed at 3 s, back 0.1 s later";
-        EXPECT_FALSE(p.delegate->needsReposition());
-        p.after(10);
-        EXPECT_EQ(p.bar.created, 2) << c.trigger << ": once";
-    }
-}
+    r.settings.setInteger(placeKey(), 10000);
+    after(1);
+    EXPECT_EQ(r.bar.created, created) << "the left end itself";
+    r.settings.setString(placeKey(), "far");
+    after(1);
+    EXPECT_EQ(r.bar.created, created) << "not a number: not moved";
+    r.settings.setInteger(placeKey(), 250);
+    after(0.2);
+    EXPECT_EQ(r.bar.created, created + 1) << "moved: re-created";
 
-TEST(AppDelegatePlacement, EachTriggerAfterItsOwnDelay)
-{
-    struct Case
-    {
-        const char* trigger;
-        std::function<void(Placing&)> fire;
-        double delay;
-    };
-    const Case cases[] = {
-        {"another item", [](Placing& p) { emit p.triggers.otherItemRegistered(); }, 1.0},
-        {"waking", [](Placing& p) { emit p.triggers.woke(); }, 2.0},
-        {"screens", [](Placing& p) { emit p.triggers.screensChanged(); }, 1.0},
-        {"Super release", [](Placing& p) { p.release(Placing::inBand, true); }, 0.5},
-    };
-    for (const Case& c : cases) {
-        Placing p;
-        p.after(10); // long after the first placement
-        p.trackCreations();
-        c.fire(p);
-        p.after(c.delay + 0.2);
-        EXPECT_EQ(p.creations, std::vector<double>{c.delay + 0.1}) << c.trigger;
-    }
-}
-
-TEST(AppDelegatePlacement, TwoTriggersCloseTogetherGiveTwoRecreationsThreeSecondsApart)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    emit p.triggers.woke();           // serves at 2 s
-    emit p.triggers.screensChanged(); // serves at 1 s
-    p.after(20);
-    ASSERT_EQ(p.creations.size(), 2u);
-    EXPECT_DOUBLE_EQ(p.creations[0], 1.1);
-    EXPECT_GE(p.creations[1] - p.creations[0], 3.0);
-}
-
-TEST(AppDelegatePlacement, ABurstOfItemsGivesOneRecreationThenAtMostOneMore)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    for (int i = 0; i < 50; ++i) {
-        emit p.triggers.otherItemRegistered();
-        p.after(0.02);
-    }
-    p.after(60);
-    ASSERT_GE(p.creations.size(), 1u);
-    ASSERT_LE(p.creations.size(), 2u) << "never a loop";
-    EXPECT_NEAR(p.creations[0], 1.1, 1e-9);
-    if (p.creations.size() == 2) {
-        EXPECT_GE(p.creations[1] - p.creations[0], 3.0);
-    }
-}
-
-TEST(AppDelegatePlacement, WallClockJumpsNeitherDelayNorHastenAPlacement)
-{
-    const struct
-    {
-        const char* name;
-        double by; // seconds
-    } jumps[] = {{"back 1 day", -86400}, {"back 1 h", -3600}, {"forward 1 day", 86400}, {"forward 10 min", 600}};
-    for (const auto& [name, by] : jumps) {
-        // Right after a placement: a trigger still waits until 3 s have passed since it.
-        {
-            Placing p;
-            p.trackCreations();
-            p.h.clock.setWall(p.h.clock.wallNow() + by);
-            emit p.triggers.otherItemRegistered();
-            p.after(5);
-            EXPECT_EQ(p.creations, std::vector<double>{3.1}) << name << ", just after a placement";
-        }
-        // Long after it: the trigger's own delay only.
-        {
-            Placing p;
-            p.after(10);
-            p.trackCreations();
-            p.h.clock.setWall(p.h.clock.wallNow() + by);
-            emit p.triggers.screensChanged();
-            p.after(5);
-            EXPECT_EQ(p.creations, std::vector<double>{1.1}) << name << ", long after a placement";
-        }
-    }
-}
-
-TEST(AppDelegatePlacement, NothingWhileThePopupIsOpenThenServedOnClose)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    p.item().click();
-    ASSERT_TRUE(p.h.monitor.isPopupVisible());
-    emit p.triggers.otherItemRegistered();
-    emit p.triggers.woke();
-    p.after(30);
-    EXPECT_TRUE(p.creations.empty()) << "never while the popup is open";
-    EXPECT_TRUE(p.delegate->needsReposition());
-    p.item().click(); // closes it
-    settle();
-    p.after(0.2);
-    EXPECT_EQ(p.creations, std::vector<double>{30.1});
-}
-
-TEST(AppDelegatePlacement, TheCustomModeLeavesTheItemWhereTheUserPutIt)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    // left → custom: the item stays.
-    p.settings.setString(menuBarPositionKey, "custom");
-    p.after(1);
-    EXPECT_EQ(p.delegate->placedPosition(), MenuBarPosition::custom);
-    EXPECT_TRUE(p.creations.empty());
-    // Triggers, Super-drags and moves change nothing.
-    emit p.triggers.otherItemRegistered();
-    emit p.triggers.woke();
-    emit p.triggers.screensChanged();
-    p.release(Placing::inBand, true);
-    p.after(20);
-    EXPECT_TRUE(p.creations.empty());
-    // custom → left: re-created at once, without the 3 s spacing, even right after a placement.
-    p.delegate->recreateStatusItem(); // (a placement just now)
-    p.after(0.2);
-    p.creations.clear();
-    p.settings.setString(menuBarPositionKey, "left");
-    settle();
-    p.after(0.15);
-    ASSERT_EQ(p.creations.size(), 1u);
-    EXPECT_NEAR(p.creations[0], 21.3, 1e-9) << "0.2 s after the last placement, not 3 s";
-}
-
-TEST(AppDelegatePlacement, OnlySuperReleasesInAPanelBandCount)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    p.release(Placing::inBand, false); // no Super
-    p.release({300, 400}, true);       // Super, mid-screen
-    p.release({-50, 5}, true);         // Super, off every screen
-    p.after(5);
-    EXPECT_TRUE(p.creations.empty());
-}
-
-TEST(AppDelegatePlacement, AnotherStoredPlaceInTheLeftModeMeansTheItemWasMoved)
-{
-    Placing p;
-    p.after(10);
-    p.trackCreations();
-    p.settings.setInteger("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), 10000);
-    p.after(1);
-    EXPECT_TRUE(p.creations.empty()) << "the left end itself";
-    p.settings.setString("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), "far");
-    p.after(1);
-    EXPECT_TRUE(p.creations.empty()) << "not a number: not moved";
-    p.settings.setInteger("NSStatusItem Preferred Position " + p.delegate->currentAutosaveName(), 250);
-    settle();
-    p.after(0.2);
-    EXPECT_EQ(p.creations.size(), 1u);
-}
-
-TEST(PopupWindow, StaysOnScreenWhateverThePoint)
-{
-    const QRect screen(0, 0, 1280, 800);
-    const QSize popup(320, 600);
-    struct Case
-    {
-        QPoint anchor;
-        QPoint expected;
-    };
-    const Case cases[] = {
-        {{600, 15}, {440, 16}},      // a top panel: centred below the point
-        {{600, 790}, {440, 190}},    // a bottom panel: above it
-        {{5, 15}, {0, 16}},          // near the left edge
-        {{1279, 15}, {960, 16}},     // near the right edge
-        {{99999, -99999}, {960, 0}}, // absurd coordinates from a confused host
-        {{-99999, 99999}, {0, 200}},
-        // The extremes of int, which any peer can send in Activate(x, y): no overflow on the way.
-        {{INT_MIN, INT_MAX}, {0, 200}},
-        {{INT_MAX, INT_MIN}, {960, 0}},
-        {{INT_MAX, INT_MAX}, {960, 200}},
-        {{INT_MIN, INT_MIN}, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        const QPoint at = popupPosition(c.anchor, screen, popup);
-        EXPECT_EQ(at, c.expected) << c.anchor.x() << ',' << c.anchor.y();
-        EXPECT_TRUE(screen.contains(QRect(at, popup))) << c.anchor.x() << ',' << c.anchor.y();
-    }
-    // Larger than the screen: pinned to its top-left corner.
-    EXPECT_EQ(popupPosition({600, 15}, QRect(0, 30, 1280, 500), QSize(320, 900)), QPoint(440, 30));
-    // A screen at the far end of the coordinate space, and a huge popup.
-    // (QRect itself computes x + width in int, so the screen ends a pixel short of INT_MAX.)
-    EXPECT_EQ(popupPosition({INT_MAX, INT_MAX}, QRect(INT_MAX - 1280, INT_MAX - 800, 1280, 800), popup),
-              QPoint(INT_MAX - 320, INT_MAX - 600));
-    EXPECT_EQ(popupPosition({INT_MIN, INT_MIN}, QRect(0, 0, 1280, 800), QSize(INT_MAX, INT_MAX)), QPoint(0, 0));
+    r.settings.setString(menuBarPositionKey, "custom");
+    after(1);
+    EXPECT_EQ(r.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::custom);
+    r.settings.setInteger(placeKey(), 300);
+    after(5);
+    EXPECT_EQ(r.bar.created, created + 1) << "where the panel puts it, a move is the user's";
+    r.settings.setString(menuBarPositionKey, "left");
+    after(0.2);
+    EXPECT_EQ(r.bar.created, created + 2) << "back to the left end at once";
+    EXPECT_EQ(r.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::left);
 }
 
 } // namespace

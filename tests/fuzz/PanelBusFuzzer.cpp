@@ -16,6 +16,7 @@
 #include "FuzzCheck.h"
 #include "panel/PanelMenu.h"
 #include "panel/PanelStatusItem.h"
+#include "panel/SniAdaptor.h"
 #include "support/ManualTimer.h"
 
 #include <QCoreApplication>
