@@ -55,7 +55,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvane.org/)
 # xcb for X11 (and XWayland), and Wayland's, without which a Wayland session lacking XWayland aborts at start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# A CJK font, without which Japanese, Chinese and Korean text shows as boxes. The GNOME Shell extension that lets
+# GNOME show the item is only suggested: it depends on GNOME Shell, which apt would otherwise install by default
+# on every other desktop too.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "how busy the computer is, at a glance on the panel")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvane puts one item on the desktop's panel that shows, on one line, the
 memory in use and installed, the CPU load, the GPU load and a word for the
