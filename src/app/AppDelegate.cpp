@@ -10,21 +10,15 @@
 #include "presentation/StatusImage.h"
 #include "settings/Catalog.h"
 #include "settings/SettingsStore.h"
+#include "settings/StatusItemPlace.h"
 
 #include <QCoreApplication>
-#include <QUuid>
 #include <utility>
 
 namespace corvane {
 
 namespace {
 
-const QString kAutosaveNameKey = QStringLiteral("statusItemAutosaveName");
-const QString kLegacyAutosaveName = QStringLiteral("LanterlyStatusItem");
-const QString kAutosavePrefix = QStringLiteral("CorvaneStatusItem-");
-const QString kPreferredPositionKey = QStringLiteral("NSStatusItem Preferred Position ");
-const QString kVisibleKey = QStringLiteral("NSStatusItem Visible ");
-constexpr qint64 kLeftEndPosition = 10000;
 constexpr qint64 kReopenGuardMs = 300;
 
 } // namespace
@@ -99,7 +93,7 @@ void AppDelegate::refreshStatusImage()
     withObservationTracking(
         [&] {
             const MenuBarContent content =
-                makeMenuBarContent(m_monitor, storedMenuBarSize(m_settings), interfaceLocale(m_settings));
+                makeMenuBarContent(m_monitor, setting::menuBarSize.read(m_settings), interfaceLocale(m_settings));
             label = m_labels.update(content, panelRendering(), labelColor(), screenScale(),
                                     m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
         },
@@ -123,7 +117,7 @@ void AppDelegate::refreshStatusImage()
 
 PanelRendering AppDelegate::panelRendering() const
 {
-    switch (storedPanelItemStyle(m_settings)) {
+    switch (setting::panelItemStyle.read(m_settings)) {
     case PanelItemStyle::image:
         return PanelRendering::image;
     case PanelItemStyle::text:
@@ -179,28 +173,13 @@ void AppDelegate::setColorScheme(ColorScheme scheme)
     }
 }
 
-QString AppDelegate::currentAutosaveName() const
-{
-    return m_settings.string(kAutosaveNameKey).value_or(kLegacyAutosaveName);
-}
-
-void AppDelegate::rotateAutosaveName()
-{
-    const QString old = currentAutosaveName();
-    const QString fresh = kAutosavePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_settings.setString(kAutosaveNameKey, fresh);
-    m_settings.remove(kPreferredPositionKey + old);
-    m_settings.remove(kVisibleKey + old);
-}
-
 void AppDelegate::createStatusItem()
 {
     trace("createStatusItem");
-    const MenuBarPosition position = storedMenuBarPosition(m_settings);
+    const MenuBarPosition position = setting::menuBarPosition.read(m_settings);
     m_leftEnd.itemPlaced(position);
     if (position != MenuBarPosition::custom) {
-        rotateAutosaveName();
-        m_settings.setInteger(kPreferredPositionKey + currentAutosaveName(), kLeftEndPosition);
+        placeStatusItemAtLeftEnd(m_settings);
     }
     m_statusItem.reset(); // the old item leaves the bus (and its object path) before the new one takes it
     m_statusItem = m_statusBar.createStatusItem();
@@ -237,9 +216,7 @@ void AppDelegate::createStatusItem()
 void AppDelegate::checkPlacementSetting()
 {
     trace("checkPlacementSetting");
-    // A place stored for the item other than the left end: it was moved.
-    const std::optional<qint64> stored = m_settings.integer(kPreferredPositionKey + currentAutosaveName());
-    m_leftEnd.settingsChanged(storedMenuBarPosition(m_settings), stored && *stored != kLeftEndPosition);
+    m_leftEnd.settingsChanged(setting::menuBarPosition.read(m_settings), statusItemMovedAway(m_settings));
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

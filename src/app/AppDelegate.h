@@ -59,8 +59,6 @@ public:
     // The desktop's light or dark preference, for the settings window (the popup keeps its own dark look).
     void setColorScheme(ColorScheme scheme);
 
-    [[nodiscard]] QString currentAutosaveName() const;
-    void rotateAutosaveName();
     void createStatusItem();
     // Tells the left-end upkeep what the settings hold now.
     void checkPlacementSetting();

@@ -135,7 +135,7 @@ void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& roo
     out << "  watcher: process " << pid.value() << ' ' << (program.isEmpty() ? QStringLiteral("(unknown)") : program)
         << '\n';
     const SettingsStore settings(settingsPath);
-    const PanelItemStyle style = storedPanelItemStyle(settings);
+    const PanelItemStyle style = setting::panelItemStyle.read(settings);
     const PanelRendering chosen = renderingForHost(program);
     out << "  rendering for this host: " << renderingName(chosen);
     if (program == QLatin1String("gnome-shell")) {

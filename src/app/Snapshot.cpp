@@ -65,7 +65,7 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
     }
     const GPUBreakdown& gpu = monitor.gpuBreakdown();
     const Locale locale = interfaceLocale(settings);
-    const MenuBarContent content = makeMenuBarContent(monitor, storedMenuBarSize(settings), locale);
+    const MenuBarContent content = makeMenuBarContent(monitor, setting::menuBarSize.read(settings), locale);
     return QJsonObject{
         {QStringLiteral("memory"),
          QJsonObject{

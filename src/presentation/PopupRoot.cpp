@@ -8,19 +8,18 @@
 namespace corvane {
 
 PopupRoot::PopupRoot(const MemoryMonitor& monitor, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), m_language(settings, appLanguageKey, systemLanguage, isLanguageSetting),
-      m_content(new ContentView(monitor, this))
+    : QWidget(parent), m_language(settings, setting::appLanguage), m_content(new ContentView(monitor, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_content);
-    connect(&m_language, &BoundSetting::valueChanged, this, &PopupRoot::applyLanguage);
-    applyLanguage(m_language.value());
+    connect(&m_language, &SettingBinding::valueChanged, this, &PopupRoot::applyLanguage);
+    applyLanguage();
 }
 
-void PopupRoot::applyLanguage(const QString& language)
+void PopupRoot::applyLanguage()
 {
-    m_content->setLocale(localeForLanguage(language));
+    m_content->setLocale(localeForLanguage(m_language.value()));
 }
 
 } // namespace corvane

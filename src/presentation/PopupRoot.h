@@ -22,9 +22,9 @@ public:
     [[nodiscard]] ContentView* content() const { return m_content; }
 
 private:
-    void applyLanguage(const QString& language);
+    void applyLanguage();
 
-    BoundSetting m_language;
+    BoundSetting<QString> m_language;
     ContentView* m_content;
 };
 

@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
+#include <array>
 
 namespace corvane {
 
@@ -148,7 +150,8 @@ protected:
 };
 
 // One button per case, side by side with no gap, checkable and exclusive: a segmented control. Tab reaches
-// the row; the arrow keys move the pick inside it.
+// the row; the arrow keys move the pick inside it. Button i is case i; its "value" property is the case's text
+// in the settings file, for tools that read the form.
 QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QStringList& values)
 {
     auto* group = new QButtonGroup(parent);
@@ -178,13 +181,13 @@ QStringList rawValues(const auto& cases)
     return values;
 }
 
-void check(QButtonGroup* group, const QString& value)
+// Checks the segment of `value`, one of `cases` in the order of the segments.
+template <typename T, std::size_t N> void check(QButtonGroup* group, const std::array<T, N>& cases, T value)
 {
-    for (QAbstractButton* button : group->buttons()) {
-        if (button->property("value").toString() == value) {
-            const QSignalBlocker blocker(group);
-            button->setChecked(true);
-        }
+    const auto at = std::find(cases.begin(), cases.end(), value);
+    if (QAbstractButton* button = group->button(static_cast<int>(at - cases.begin()))) {
+        const QSignalBlocker blocker(group);
+        button->setChecked(true);
     }
 }
 
@@ -227,14 +230,8 @@ QPalette schemePalette(bool dark)
 }
 
 SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent)
-    : QWidget(parent), m_store(store), m_loginItems(loginItems),
-      m_languageSetting(store, appLanguageKey, systemLanguage, isLanguageSetting, this),
-      m_sizeSetting(
-          store, menuBarSizeKey, rawValue(MenuBarSize::medium),
-          [](const QString& raw) { return menuBarSizeFromRaw(raw).has_value(); }, this),
-      m_positionSetting(
-          store, menuBarPositionKey, rawValue(MenuBarPosition::left),
-          [](const QString& raw) { return menuBarPositionFromRaw(raw).has_value(); }, this),
+    : QWidget(parent), m_store(store), m_loginItems(loginItems), m_languageSetting(store, setting::appLanguage, this),
+      m_sizeSetting(store, setting::menuBarSize, this), m_positionSetting(store, setting::menuBarPosition, this),
       m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this)), m_saveProblem(nullptr)
 {
     auto* form = new QFormLayout(this);
@@ -277,17 +274,17 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     connect(m_launchAtLogin, &QCheckBox::clicked, this, &SettingsView::setLaunchAtLogin);
     connect(m_language, &QComboBox::activated, this,
             [this](int index) { m_languageSetting.setValue(m_language->itemData(index).toString()); });
-    connect(m_sizes, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* button) { m_sizeSetting.setValue(button->property("value").toString()); });
-    connect(m_positions, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* button) { m_positionSetting.setValue(button->property("value").toString()); });
+    connect(m_sizes, &QButtonGroup::idClicked, this,
+            [this](int id) { m_sizeSetting.setValue(allMenuBarSizes.at(id)); });
+    connect(m_positions, &QButtonGroup::idClicked, this,
+            [this](int id) { m_positionSetting.setValue(allMenuBarPositions.at(id)); });
     // The store's values, whoever changes them; a new language re-localizes the form at once.
-    connect(&m_languageSetting, &BoundSetting::valueChanged, this, [this] {
+    connect(&m_languageSetting, &SettingBinding::valueChanged, this, [this] {
         showStored();
         localize();
     });
-    connect(&m_sizeSetting, &BoundSetting::valueChanged, this, &SettingsView::showStored);
-    connect(&m_positionSetting, &BoundSetting::valueChanged, this, &SettingsView::showStored);
+    connect(&m_sizeSetting, &SettingBinding::valueChanged, this, &SettingsView::showStored);
+    connect(&m_positionSetting, &SettingBinding::valueChanged, this, &SettingsView::showStored);
     connect(&m_store, &SettingsStore::saveProblemChanged, this, &SettingsView::showSaveProblem);
 
     showStored();
@@ -308,8 +305,8 @@ void SettingsView::showStored()
         const QSignalBlocker blocker(m_language);
         m_language->setCurrentIndex(std::max(0, m_language->findData(m_languageSetting.value())));
     }
-    check(m_sizes, m_sizeSetting.value());
-    check(m_positions, m_positionSetting.value());
+    check(m_sizes, allMenuBarSizes, m_sizeSetting.value());
+    check(m_positions, allMenuBarPositions, m_positionSetting.value());
 }
 
 void SettingsView::showSaveProblem()

@@ -2,6 +2,7 @@
 
 #include "settings/BoundSetting.h"
 #include "settings/LoginItemService.h"
+#include "settings/Preferences.h"
 
 #include <QWidget>
 #include <array>
@@ -56,9 +57,9 @@ private:
 
     SettingsStore& m_store;
     LoginItemService& m_loginItems;
-    BoundSetting m_languageSetting;
-    BoundSetting m_sizeSetting;
-    BoundSetting m_positionSetting;
+    BoundSetting<QString> m_languageSetting;
+    BoundSetting<MenuBarSize> m_sizeSetting;
+    BoundSetting<MenuBarPosition> m_positionSetting;
     std::array<QLabel*, 4> m_labels{};
     QCheckBox* m_launchAtLogin;
     QComboBox* m_language;

@@ -24,6 +24,21 @@ const std::array<LanguageChoice, 12> languageChoices{{
     {"ko", "한국어"},
 }};
 
+namespace {
+
+// The one of `values` written as `raw`, exactly.
+template <typename T, std::size_t N> std::optional<T> oneOf(const std::array<T, N>& values, const QString& raw)
+{
+    for (const T value : values) {
+        if (raw == rawValue(value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString rawValue(MenuBarSize size)
 {
     switch (size) {
@@ -37,29 +52,9 @@ QString rawValue(MenuBarSize size)
     return {};
 }
 
-std::optional<MenuBarSize> menuBarSizeFromRaw(const QString& raw)
-{
-    for (const auto size : allMenuBarSizes) {
-        if (raw == rawValue(size)) {
-            return size;
-        }
-    }
-    return std::nullopt;
-}
-
 QString rawValue(MenuBarPosition position)
 {
     return position == MenuBarPosition::custom ? QStringLiteral("custom") : QStringLiteral("left");
-}
-
-std::optional<MenuBarPosition> menuBarPositionFromRaw(const QString& raw)
-{
-    for (const auto position : allMenuBarPositions) {
-        if (raw == rawValue(position)) {
-            return position;
-        }
-    }
-    return std::nullopt;
 }
 
 QString rawValue(PanelItemStyle style)
@@ -77,32 +72,38 @@ QString rawValue(PanelItemStyle style)
     return {};
 }
 
-PanelItemStyle storedPanelItemStyle(const SettingsStore& store)
-{
-    const QString stored = store.string(panelItemStyleKey).value_or(QString());
-    for (const auto style : allPanelItemStyles) {
-        if (stored == rawValue(style)) {
-            return style;
-        }
-    }
-    return PanelItemStyle::automatic;
-}
+namespace setting {
 
-MenuBarSize storedMenuBarSize(const SettingsStore& store)
-{
-    const auto stored = store.string(menuBarSizeKey);
-    return stored ? menuBarSizeFromRaw(*stored).value_or(MenuBarSize::medium) : MenuBarSize::medium;
-}
+const Setting<QString> appLanguage{
+    QStringLiteral("appLanguage"),
+    systemLanguage,
+    [](const QString& raw) { return isLanguageSetting(raw) ? std::optional(raw) : std::nullopt; },
+    [](QString value) { return value; },
+};
+const Setting<MenuBarSize> menuBarSize{
+    QStringLiteral("menuBarSize"),
+    MenuBarSize::medium,
+    [](const QString& raw) { return oneOf(allMenuBarSizes, raw); },
+    [](MenuBarSize value) { return rawValue(value); },
+};
+const Setting<MenuBarPosition> menuBarPosition{
+    QStringLiteral("menuBarPosition"),
+    MenuBarPosition::left,
+    [](const QString& raw) { return oneOf(allMenuBarPositions, raw); },
+    [](MenuBarPosition value) { return rawValue(value); },
+};
+const Setting<PanelItemStyle> panelItemStyle{
+    QStringLiteral("panelItemStyle"),
+    PanelItemStyle::automatic,
+    [](const QString& raw) { return oneOf(allPanelItemStyles, raw); },
+    [](PanelItemStyle value) { return rawValue(value); },
+};
 
-MenuBarPosition storedMenuBarPosition(const SettingsStore& store)
-{
-    return store.string(menuBarPositionKey) == QStringLiteral("custom") ? MenuBarPosition::custom
-                                                                        : MenuBarPosition::left;
-}
+} // namespace setting
 
 Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system)
 {
-    return localeForLanguage(store.string(appLanguageKey).value_or(systemLanguage), system);
+    return localeForLanguage(setting::appLanguage.read(store), system);
 }
 
 bool isLanguageSetting(const QString& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Locale.h"
+#include "Setting.h"
 
 #include <QString>
 #include <array>
@@ -10,13 +11,6 @@ namespace corvane {
 
 class SettingsStore;
 
-// Settings keys.
-inline const QString appLanguageKey = QStringLiteral("appLanguage");
-inline const QString menuBarSizeKey = QStringLiteral("menuBarSize");
-inline const QString menuBarPositionKey = QStringLiteral("menuBarPosition");
-inline const QString panelItemStyleKey = QStringLiteral("panelItemStyle");
-inline const QString systemLanguage = QStringLiteral("system");
-
 enum class MenuBarSize
 {
     small,
@@ -25,8 +19,6 @@ enum class MenuBarSize
 };
 inline constexpr std::array allMenuBarSizes{MenuBarSize::small, MenuBarSize::medium, MenuBarSize::large};
 QString rawValue(MenuBarSize size);
-// Exact, case-sensitive match of a raw value only.
-std::optional<MenuBarSize> menuBarSizeFromRaw(const QString& raw);
 
 enum class MenuBarPosition
 {
@@ -35,7 +27,6 @@ enum class MenuBarPosition
 };
 inline constexpr std::array allMenuBarPositions{MenuBarPosition::left, MenuBarPosition::custom};
 QString rawValue(MenuBarPosition position);
-std::optional<MenuBarPosition> menuBarPositionFromRaw(const QString& raw);
 
 // How the panel item shows the label: as its panel draws best (automatic, the default), or as chosen.
 enum class PanelItemStyle
@@ -56,12 +47,21 @@ struct LanguageChoice
     const char* name;
 };
 extern const std::array<LanguageChoice, 12> languageChoices;
+// The appLanguage value that follows the user's languages.
+inline const QString systemLanguage = QStringLiteral("system");
 
-// Each reads the store afresh; nothing is cached, so a change applies at the next call.
-MenuBarSize storedMenuBarSize(const SettingsStore& store);
-MenuBarPosition storedMenuBarPosition(const SettingsStore& store);
-// An absent or unknown value is automatic.
-PanelItemStyle storedPanelItemStyle(const SettingsStore& store);
+// The settings, each declared once. A value is taken only as written (case included); any other text means the
+// default. Each read goes to the store afresh, so a change applies at the next read.
+namespace setting {
+
+// "system", or the identifier of one of `languageChoices`.
+extern const Setting<QString> appLanguage;
+extern const Setting<MenuBarSize> menuBarSize;
+extern const Setting<MenuBarPosition> menuBarPosition;
+extern const Setting<PanelItemStyle> panelItemStyle;
+
+} // namespace setting
+
 Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system = SystemLanguages::fromSystem());
 
 // Whether `value` is "system" or the identifier of one of `languageChoices` (exactly, case included).

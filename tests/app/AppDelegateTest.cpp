@@ -3,6 +3,7 @@
 #include "app/PopupWindow.h"
 #include "desktop/XdgAutostart.h"
 #include "settings/SettingsStore.h"
+#include "settings/StatusItemPlace.h"
 #include "support/ManualTimers.h"
 #include "support/MonitorHarness.h"
 #include "support/ScopedEnv.h"
@@ -137,7 +138,7 @@ TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)
     r.steps.clear();
     const auto drawnBefore = r.item().images.size();
 
-    r.settings.setString(appLanguageKey, "de");
+    r.settings.setString(setting::appLanguage.key, "de");
     EXPECT_TRUE(r.steps.empty()) << "handled on a later turn of the loop";
     settle();
     EXPECT_EQ(r.steps, (std::vector<std::string>{"handleDefaultsChange", "refreshStatusImage", "updateMenuTitles",
@@ -146,7 +147,7 @@ TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)
     EXPECT_EQ(r.item().images.size(), drawnBefore + 1);
 
     // A new size redraws although no reading changed.
-    r.settings.setString(menuBarSizeKey, "large");
+    r.settings.setString(setting::menuBarSize.key, "large");
     settle();
     EXPECT_EQ(r.item().images.back().back().height() / r.item().images.back().back().devicePixelRatio(), 21);
 }
@@ -212,10 +213,10 @@ TEST(AppDelegate, ShowsWhatThePanelDrawsUnlessTheSettingsSayOtherwise)
         {"meter", PanelRendering::meter}, {"image", PanelRendering::image}, {"text", PanelRendering::text},
         {"Meter", PanelRendering::text},  {"auto", PanelRendering::text},
     };
-    r.settings.setString(panelItemStyleKey, "image");
+    r.settings.setString(setting::panelItemStyle.key, "image");
     settle();
     for (const auto& [value, expected] : settings) {
-        r.settings.setString(panelItemStyleKey, value);
+        r.settings.setString(setting::panelItemStyle.key, value);
         settle();
         EXPECT_EQ(r.item().labels.back().rendering, expected) << value;
     }
@@ -275,7 +276,7 @@ TEST(AppDelegate, AutosaveNamesOnCreation)
         return name ? r.settings.integer("NSStatusItem Preferred Position " + *name) : std::nullopt;
     };
     r.launch();
-    const QString name = r.delegate->currentAutosaveName();
+    const QString name = statusItemName(r.settings);
     EXPECT_TRUE(QRegularExpression("^CorvaneStatusItem-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
                     .match(name)
                     .hasMatch())
@@ -287,14 +288,14 @@ TEST(AppDelegate, AutosaveNamesOnCreation)
 
     // Created again: another name, and the old one's keys removed, so names don't pile up.
     r.delegate->createStatusItem();
-    EXPECT_NE(r.delegate->currentAutosaveName(), name);
+    EXPECT_NE(statusItemName(r.settings), name);
     EXPECT_FALSE(r.settings.integer("NSStatusItem Preferred Position " + name));
 
     // Where the panel puts it: the stored (here the legacy) name is kept and no position is written.
     Running custom;
-    custom.settings.setString(menuBarPositionKey, "custom");
+    custom.settings.setString(setting::menuBarPosition.key, "custom");
     custom.launch();
-    EXPECT_EQ(custom.delegate->currentAutosaveName(), "LanterlyStatusItem");
+    EXPECT_EQ(statusItemName(custom.settings), "LanterlyStatusItem");
     EXPECT_FALSE(custom.settings.string("statusItemAutosaveName"));
     EXPECT_FALSE(custom.settings.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
     EXPECT_EQ(custom.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::custom);
@@ -331,7 +332,7 @@ TEST(AppDelegate, TheStoredPlaceAndPositionReachTheLeftEndUpkeep)
     settle();
     r.timers.advanceBy(10.0);
     const int created = r.bar.created;
-    const auto placeKey = [&] { return "NSStatusItem Preferred Position " + r.delegate->currentAutosaveName(); };
+    const auto placeKey = [&] { return "NSStatusItem Preferred Position " + statusItemName(r.settings); };
     const auto after = [&](double seconds) {
         settle();
         r.timers.advanceBy(seconds);
@@ -347,13 +348,13 @@ TEST(AppDelegate, TheStoredPlaceAndPositionReachTheLeftEndUpkeep)
     after(0.2);
     EXPECT_EQ(r.bar.created, created + 1) << "moved: re-created";
 
-    r.settings.setString(menuBarPositionKey, "custom");
+    r.settings.setString(setting::menuBarPosition.key, "custom");
     after(1);
     EXPECT_EQ(r.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::custom);
     r.settings.setInteger(placeKey(), 300);
     after(5);
     EXPECT_EQ(r.bar.created, created + 1) << "where the panel puts it, a move is the user's";
-    r.settings.setString(menuBarPositionKey, "left");
+    r.settings.setString(setting::menuBarPosition.key, "left");
     after(0.2);
     EXPECT_EQ(r.bar.created, created + 2) << "back to the left end at once";
     EXPECT_EQ(r.delegate->leftEndUpkeep().placedPosition(), MenuBarPosition::left);

@@ -136,8 +136,8 @@ TEST(SettingsWindow, TheFormShowsTheStoreAndWritesAtOnce)
     // A size and a placement are stored as picked.
     view.sizes()->button(2)->click();
     view.positions()->button(1)->click();
-    EXPECT_EQ(f.store.string(menuBarSizeKey), "large");
-    EXPECT_EQ(f.store.string(menuBarPositionKey), "custom");
+    EXPECT_EQ(f.store.string(setting::menuBarSize.key), "large");
+    EXPECT_EQ(f.store.string(setting::menuBarPosition.key), "custom");
 
     // A language: its id is stored and the form speaks it at once; the system entry stores "system".
     const int german = view.language()->findData("de");
@@ -146,16 +146,16 @@ TEST(SettingsWindow, TheFormShowsTheStoreAndWritesAtOnce)
     view.language()->setCurrentIndex(german);
     emit view.language()->activated(german);
     settle();
-    EXPECT_EQ(f.store.string(appLanguageKey), "de");
+    EXPECT_EQ(f.store.string(setting::appLanguage.key), "de");
     EXPECT_TRUE(Form::rowLabels(view).contains("Sprache")) << Form::rowLabels(view).join('|').toStdString();
     EXPECT_EQ(view.sizes()->button(2)->text(), "Groß");
     emit view.language()->activated(0);
     settle();
-    EXPECT_EQ(f.store.string(appLanguageKey), "system");
+    EXPECT_EQ(f.store.string(setting::appLanguage.key), "system");
 
     // A change made elsewhere (the file edited by hand) shows at once.
-    f.store.setString(menuBarSizeKey, "small");
-    f.store.setString(appLanguageKey, "ja");
+    f.store.setString(setting::menuBarSize.key, "small");
+    f.store.setString(setting::appLanguage.key, "ja");
     settle();
     EXPECT_EQ(Form::checked(view.sizes()), "small");
     EXPECT_EQ(view.language()->currentData().toString(), "ja");
@@ -184,8 +184,8 @@ TEST(SettingsWindow, SaysWhenChangesCantBeSaved)
     EXPECT_EQ(view.saveProblem()->text(), "Settings can't be saved; changes last until you quit.");
     EXPECT_FALSE(view.saveProblem()->toolTip().isEmpty()) << "the system's reason";
     EXPECT_GT(view.height(), height) << "the form grows to show it";
-    EXPECT_EQ(store.string(menuBarSizeKey), "large") << "the change holds for the session";
-    store.setString(appLanguageKey, "de");
+    EXPECT_EQ(store.string(setting::menuBarSize.key), "large") << "the change holds for the session";
+    store.setString(setting::appLanguage.key, "de");
     settle();
     EXPECT_TRUE(view.saveProblem()->text().startsWith("Die Einstellungen"));
 
@@ -195,7 +195,7 @@ TEST(SettingsWindow, SaysWhenChangesCantBeSaved)
     settle();
     EXPECT_TRUE(view.saveProblem()->isHidden());
     EXPECT_EQ(view.height(), height);
-    EXPECT_EQ(SettingsStore(store.filePath()).string(appLanguageKey), "de");
+    EXPECT_EQ(SettingsStore(store.filePath()).string(setting::appLanguage.key), "de");
 }
 
 TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
@@ -255,13 +255,13 @@ TEST(SettingsWindow, TheKeyboardWalksTheRowsAndPicksWithArrows)
     QAbstractButton* medium = view.sizes()->button(1);
     QTest::keyClick(medium, Qt::Key_Right);
     EXPECT_EQ(Form::checked(view.sizes()), "large");
-    EXPECT_EQ(f.store.string(menuBarSizeKey), "large");
+    EXPECT_EQ(f.store.string(setting::menuBarSize.key), "large");
     EXPECT_TRUE(view.sizes()->button(2)->hasFocus());
     QTest::keyClick(view.sizes()->button(2), Qt::Key_Right); // the end: stays
     EXPECT_EQ(Form::checked(view.sizes()), "large");
     QTest::keyClick(view.sizes()->button(2), Qt::Key_Left);
     QTest::keyClick(view.sizes()->button(1), Qt::Key_Left);
-    EXPECT_EQ(f.store.string(menuBarSizeKey), "small");
+    EXPECT_EQ(f.store.string(setting::menuBarSize.key), "small");
     // The placement row is a control of its own.
     EXPECT_EQ(Form::checked(view.positions()), "left");
 }
@@ -294,7 +294,7 @@ TEST(SettingsWindow, EveryLanguageFitsOnLightAndDark)
     f.loginItems.state = LoginItemStatus::enabled;
     for (const LanguageChoice& choice : languageChoices) {
         const QString id = QString::fromLatin1(choice.id);
-        f.store.setString(appLanguageKey, id);
+        f.store.setString(setting::appLanguage.key, id);
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             f.window.setColorScheme(scheme);
             SettingsView& view = f.open();

@@ -60,7 +60,7 @@ TEST(Popup, ThreeHundredTwentyWideInEveryLanguage)
     Popup p;
     p.sample(1.0, 64, 1.0, ThermalState::critical);
     for (const auto& choice : languageChoices) {
-        p.settings.setString(appLanguageKey, choice.id);
+        p.settings.setString(setting::appLanguage.key, choice.id);
         PopupRoot root(p.h.monitor, p.settings);
         root.show();
         root.layout()->activate();
@@ -75,7 +75,7 @@ TEST(Popup, MemoryRowsInOrder)
 {
     Popup p;
     p.sample(0.5, 2, std::nullopt);
-    p.settings.setString(appLanguageKey, "ja");
+    p.settings.setString(setting::appLanguage.key, "ja");
     PopupRoot root(p.h.monitor, p.settings);
     root.show();
     const DetailTable& memory = *root.content()->memoryTable();
@@ -187,11 +187,11 @@ TEST(Popup, ReLocalizesAtOnce)
 {
     Popup p;
     p.sample(0.5, 2, 0.2);
-    p.settings.setString(appLanguageKey, "ja");
+    p.settings.setString(setting::appLanguage.key, "ja");
     PopupRoot root(p.h.monitor, p.settings);
     root.show();
     EXPECT_EQ(labels(*root.content()->memoryTable())[0], "搭載メモリ");
-    p.settings.setString(appLanguageKey, "de");
+    p.settings.setString(setting::appLanguage.key, "de");
     EXPECT_EQ(root.content()->locale().identifier(), "de");
     EXPECT_EQ(labels(*root.content()->memoryTable())[0], "Installierter Speicher");
     EXPECT_EQ(root.content()->charts()[3]->data().label, "Normal");

@@ -2,6 +2,7 @@
 
 #include "settings/Catalog.h"
 #include "settings/SettingsStore.h"
+#include "settings/StatusItemPlace.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
@@ -21,30 +22,95 @@ struct Settings
 TEST(Preferences, StoredSizeAndPosition)
 {
     Settings s;
-    EXPECT_EQ(storedMenuBarSize(s.store), MenuBarSize::medium) << "absent";
-    EXPECT_EQ(storedMenuBarPosition(s.store), MenuBarPosition::left) << "absent";
+    EXPECT_EQ(setting::menuBarSize.read(s.store), MenuBarSize::medium) << "absent";
+    EXPECT_EQ(setting::menuBarPosition.read(s.store), MenuBarPosition::left) << "absent";
     const std::pair<const char*, MenuBarSize> sizes[] = {
         {"small", MenuBarSize::small},  {"medium", MenuBarSize::medium}, {"large", MenuBarSize::large},
         {"Large", MenuBarSize::medium}, {"SMALL", MenuBarSize::medium},  {"", MenuBarSize::medium},
         {"huge", MenuBarSize::medium},  {" small", MenuBarSize::medium},
     };
     for (const auto& [raw, expected] : sizes) {
-        s.store.setString(menuBarSizeKey, raw);
-        EXPECT_EQ(storedMenuBarSize(s.store), expected) << '"' << raw << '"';
+        s.store.setString(setting::menuBarSize.key, raw);
+        EXPECT_EQ(setting::menuBarSize.read(s.store), expected) << '"' << raw << '"';
     }
     const std::pair<const char*, MenuBarPosition> positions[] = {
         {"custom", MenuBarPosition::custom}, {"left", MenuBarPosition::left},  {"Custom", MenuBarPosition::left},
         {"", MenuBarPosition::left},         {"right", MenuBarPosition::left},
     };
     for (const auto& [raw, expected] : positions) {
-        s.store.setString(menuBarPositionKey, raw);
-        EXPECT_EQ(storedMenuBarPosition(s.store), expected) << '"' << raw << '"';
+        s.store.setString(setting::menuBarPosition.key, raw);
+        EXPECT_EQ(setting::menuBarPosition.read(s.store), expected) << '"' << raw << '"';
     }
     // Raw values round-trip, and in the order of the settings' segments.
     for (const auto size : allMenuBarSizes) {
-        EXPECT_EQ(menuBarSizeFromRaw(rawValue(size)), size);
+        EXPECT_EQ(setting::menuBarSize.fromRaw(setting::menuBarSize.toRaw(size)), size);
     }
     EXPECT_EQ(rawValue(allMenuBarPositions[1]), "custom");
+}
+
+// A setting's key and default, each value as written in the file, and unknown texts read as the default.
+template <typename T>
+void checkSetting(SettingsStore& store, const Setting<T>& setting, const char* key, const T& fallback,
+                  const std::vector<std::pair<const char*, T>>& texts)
+{
+    EXPECT_EQ(setting.key, key);
+    EXPECT_EQ(setting.read(store), fallback) << key << " absent";
+    for (const auto& [text, value] : texts) {
+        setting.write(store, value);
+        EXPECT_EQ(store.string(key), text) << key;
+        EXPECT_EQ(setting.read(store), value) << key << '=' << text;
+    }
+    for (const char* unknown : {"", "unknown", " x"}) {
+        store.setString(key, unknown);
+        EXPECT_EQ(setting.read(store), fallback) << key << "=\"" << unknown << '"';
+    }
+}
+
+TEST(Preferences, EachSettingsKeyDefaultAndTexts)
+{
+    // The file's format: these keys and texts are what users and their dotfiles hold.
+    Settings s;
+    checkSetting<QString>(s.store, setting::appLanguage, "appLanguage", "system",
+                          {{"system", "system"}, {"ja", "ja"}, {"pt-BR", "pt-BR"}, {"zh-Hant", "zh-Hant"}});
+    checkSetting<MenuBarSize>(
+        s.store, setting::menuBarSize, "menuBarSize", MenuBarSize::medium,
+        {{"small", MenuBarSize::small}, {"medium", MenuBarSize::medium}, {"large", MenuBarSize::large}});
+    checkSetting<MenuBarPosition>(s.store, setting::menuBarPosition, "menuBarPosition", MenuBarPosition::left,
+                                  {{"left", MenuBarPosition::left}, {"custom", MenuBarPosition::custom}});
+    checkSetting<PanelItemStyle>(s.store, setting::panelItemStyle, "panelItemStyle", PanelItemStyle::automatic,
+                                 {{"auto", PanelItemStyle::automatic},
+                                  {"image", PanelItemStyle::image},
+                                  {"text", PanelItemStyle::text},
+                                  {"meter", PanelItemStyle::meter}});
+    s.store.setString("panelItemStyle", "Meter");
+    EXPECT_EQ(setting::panelItemStyle.read(s.store), PanelItemStyle::automatic) << "case counts";
+}
+
+TEST(Preferences, TheItemsNameAndPlace)
+{
+    Settings s;
+    EXPECT_EQ(statusItemName(s.store), "LanterlyStatusItem") << "the name kept before names were fresh";
+    EXPECT_FALSE(statusItemMovedAway(s.store)) << "no place stored";
+    s.store.setInteger("NSStatusItem Preferred Position LanterlyStatusItem", 42);
+    s.store.setString("NSStatusItem Visible LanterlyStatusItem", "1");
+    EXPECT_TRUE(statusItemMovedAway(s.store));
+
+    placeStatusItemAtLeftEnd(s.store);
+    const QString name = statusItemName(s.store);
+    EXPECT_EQ(s.store.string("statusItemAutosaveName"), name);
+    EXPECT_TRUE(name.startsWith("CorvaneStatusItem-")) << name.toStdString();
+    EXPECT_EQ(s.store.integer("NSStatusItem Preferred Position " + name), 10000);
+    EXPECT_FALSE(s.store.integer("NSStatusItem Preferred Position LanterlyStatusItem"));
+    EXPECT_FALSE(s.store.string("NSStatusItem Visible LanterlyStatusItem"));
+
+    const std::pair<const char*, bool> places[] = {{"10000", false}, {"250", true}, {"far", false}, {"-1", true}};
+    for (const auto& [place, moved] : places) {
+        s.store.setString("NSStatusItem Preferred Position " + name, place);
+        EXPECT_EQ(statusItemMovedAway(s.store), moved) << place;
+    }
+    placeStatusItemAtLeftEnd(s.store);
+    EXPECT_NE(statusItemName(s.store), name);
+    EXPECT_FALSE(s.store.string("NSStatusItem Preferred Position " + name)) << "the old name's keys go";
 }
 
 TEST(Preferences, LanguageChoices)
@@ -113,7 +179,7 @@ TEST(Preferences, AnUnknownLanguageSettingMeansTheSystemLanguage)
     EXPECT_TRUE(isLanguageSetting("system"));
 
     Settings s;
-    s.store.setString(appLanguageKey, "xx");
+    s.store.setString(setting::appLanguage.key, "xx");
     EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "de-DE");
 }
 
@@ -123,9 +189,9 @@ TEST(Preferences, InterfaceLocaleReadsTheSettingEveryTime)
     const SystemLanguages system{{"fr-FR", "en-US"}, icu::Locale("fr_FR")};
     EXPECT_EQ(interfaceLocale(s.store, system), localeForLanguage("system", system)) << "absent means system";
     EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "fr-FR");
-    s.store.setString(appLanguageKey, "ja");
+    s.store.setString(setting::appLanguage.key, "ja");
     EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "ja");
-    s.store.setString(appLanguageKey, "system");
+    s.store.setString(setting::appLanguage.key, "system");
     EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "fr-FR");
 }
 

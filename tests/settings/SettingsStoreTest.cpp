@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "settings/BoundSetting.h"
+#include "settings/Preferences.h"
 #include "support/Eventually.h"
 #include "support/TempTree.h"
 
@@ -305,23 +306,24 @@ TEST(SettingsStore, AnUnwritableFolderKeepsChangesForTheRun)
 TEST(BoundSetting, ReadsWritesAndFollowsItsKey)
 {
     StoreInTree s;
-    const auto isSize = [](const QString& v) { return v == "small" || v == "medium" || v == "large"; };
-    BoundSetting size(s.store, "menuBarSize", "medium", isSize);
-    BoundSetting language(s.store, "appLanguage", "system");
-    QSignalSpy sizeChanged(&size, &BoundSetting::valueChanged);
-    QSignalSpy languageChanged(&language, &BoundSetting::valueChanged);
-    EXPECT_EQ(size.value(), "medium");
+    BoundSetting<MenuBarSize> size(s.store, setting::menuBarSize);
+    BoundSetting<QString> language(s.store, setting::appLanguage);
+    QSignalSpy sizeChanged(&size, &SettingBinding::valueChanged);
+    QSignalSpy languageChanged(&language, &SettingBinding::valueChanged);
+    EXPECT_EQ(size.value(), MenuBarSize::medium);
 
-    size.setValue("large");
+    size.setValue(MenuBarSize::large);
     EXPECT_EQ(s.store.string("menuBarSize"), "large");
-    EXPECT_EQ(size.value(), "large");
+    EXPECT_EQ(size.value(), MenuBarSize::large);
     ASSERT_EQ(sizeChanged.count(), 1);
-    EXPECT_EQ(sizeChanged.front().front().toString(), "large");
     EXPECT_EQ(languageChanged.count(), 0) << "another key's change is no change of this value";
 
     s.store.setString("menuBarSize", "Large"); // not a size: the default shows
-    EXPECT_EQ(size.value(), "medium");
+    EXPECT_EQ(size.value(), MenuBarSize::medium);
     EXPECT_EQ(sizeChanged.count(), 2);
+    s.store.setString("menuBarSize", "huge"); // another text, the same default
+    s.store.setString("menuBarSize", "medium");
+    EXPECT_EQ(sizeChanged.count(), 2) << "the value read stayed medium";
 
     replaceAtomically(s.file, "[General]\nappLanguage=ko\n");
     ASSERT_TRUE(languageChanged.wait(10000));
