@@ -243,7 +243,9 @@ int runApplication(int argc, char* argv[])
         return 1;
     }
 
-    platform::LinuxMetricSources sources;
+    // For development: CORVANE_ROOT reads the kernel's files under another folder, such as a fixture tree of
+    // tests/fixtures/, to see the GPU table and the thermal states of machines other than this one.
+    platform::LinuxMetricSources sources(qEnvironmentVariable("CORVANE_ROOT", QStringLiteral("/")).toStdString());
     platform::SystemClock clock;
     platform::CoarseTimer timer;
     MemoryMonitor monitor(sources, clock, timer);
