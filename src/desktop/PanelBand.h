@@ -16,8 +16,11 @@ struct ScreenArea
 // Qt's screens, as areas.
 [[nodiscard]] QList<ScreenArea> screenAreas();
 
-// Whether `at` lies in the band at the top of some screen where a panel sits: the part of the screen above its
-// available area, or `thickness` pixels, whichever is taller. Every bound is inclusive.
+// Whether `at` lies in a panel band of some screen: along each edge where panels reserve room (the screen less its
+// available area, so a panel at the top, bottom, left or right), that strip, or `thickness` pixels deep where it
+// is thinner; on a screen where nothing is reserved, the `thickness` pixels at its top. Screens and point are in
+// the same (device-independent) pixels. Every bound is inclusive: a band is the closed rectangle between the
+// screen's edge and the band's inner edge, the screen's far edges being x + width and y + height.
 [[nodiscard]] bool isInPanelBand(QPoint at, const QList<ScreenArea>& screens, int thickness);
 
 } // namespace corvane

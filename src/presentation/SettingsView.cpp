@@ -302,8 +302,10 @@ SettingsView::~SettingsView()
 void SettingsView::showStored()
 {
     {
+        // A language stored by hand ("de-AT") shows as the entry it is matched to; it stays stored as it is until
+        // the user picks one.
         const QSignalBlocker blocker(m_language);
-        m_language->setCurrentIndex(std::max(0, m_language->findData(m_languageSetting.value())));
+        m_language->setCurrentIndex(std::max(0, m_language->findData(languageChoiceFor(m_languageSetting.value()))));
     }
     check(m_sizes, allMenuBarSizes, m_sizeSetting.value());
     check(m_positions, allMenuBarPositions, m_positionSetting.value());

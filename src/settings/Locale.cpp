@@ -22,6 +22,13 @@ Locale Locale::fromIdentifier(const QString& identifier)
     return Locale(locale);
 }
 
+Locale Locale::fromName(const QString& name)
+{
+    // A language tag holds neither '.' nor '@': what follows either is a POSIX codeset or modifier.
+    const auto* const end = std::find_if(name.begin(), name.end(), [](QChar c) { return c == u'.' || c == u'@'; });
+    return fromIdentifier(name.left(end - name.begin()).replace(u'_', u'-'));
+}
+
 QString Locale::identifier() const
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -18,6 +18,9 @@ public:
     // identifier that is not a well-formed language tag (the settings file can hold anything) gives the root
     // locale, so no file name or lookup is ever built from it.
     static Locale fromIdentifier(const QString& identifier);
+    // The same, but also in the spellings people copy from elsewhere: a POSIX locale name as in LANG ("ja_JP",
+    // "de_DE.UTF-8@euro": '_' for '-', the codeset and modifier dropped), in any letter case.
+    static Locale fromName(const QString& name);
 
     // BCP 47: "ja", "pt-BR", "zh-Hans-JP"; "und" for the root locale.
     [[nodiscard]] QString identifier() const;

@@ -3,7 +3,6 @@
 #include "Catalog.h"
 #include "SettingsStore.h"
 
-#include <algorithm>
 #include <unicode/localebuilder.h>
 #include <vector>
 
@@ -106,23 +105,45 @@ Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system
     return localeForLanguage(setting::appLanguage.read(store), system);
 }
 
+namespace {
+
+// The shipped translation a language setting other than "system" asks for: the one that fits the locale the
+// setting names, as the system's languages are matched ("de-AT" and "de_DE.UTF-8" German, "zh-TW" Traditional
+// Chinese, "pt" Brazilian Portuguese). Nothing when none fits ("uk", "xx", "").
+std::optional<QString> catalogForSetting(const QString& setting)
+{
+    // The offered identifiers are the catalogs' own: no matching needed for what the picker stores.
+    for (const LanguageChoice& choice : languageChoices) {
+        if (setting == QLatin1String(choice.id)) {
+            return setting;
+        }
+    }
+    return bestLocalization(Locale::fromName(setting).icu());
+}
+
+} // namespace
+
 bool isLanguageSetting(const QString& value)
 {
-    if (value == systemLanguage) {
-        return true;
+    return value == systemLanguage || catalogForSetting(value).has_value();
+}
+
+QString languageChoiceFor(const QString& setting)
+{
+    if (setting == systemLanguage) {
+        return systemLanguage;
     }
-    return std::any_of(languageChoices.begin(), languageChoices.end(),
-                       [&](const LanguageChoice& choice) { return value == QLatin1String(choice.id); });
+    return catalogForSetting(setting).value_or(systemLanguage);
 }
 
 Locale localeForLanguage(const QString& setting, const SystemLanguages& system)
 {
-    // Only the offered languages are taken at their word: any other text would become a locale with no
-    // translation, which shows the texts' keys.
-    if (setting == systemLanguage || !isLanguageSetting(setting)) {
+    // A language no translation fits would show the texts' keys: the system's languages are better.
+    if (setting == systemLanguage || !catalogForSetting(setting)) {
         return resolveSystemLocale(system);
     }
-    return Locale::fromIdentifier(setting);
+    // The locale as the setting names it, region included ("de-AT"): nothing of the user's is added.
+    return Locale::fromName(setting);
 }
 
 Locale resolveSystemLocale(const SystemLanguages& system)

@@ -50,11 +50,12 @@ extern const std::array<LanguageChoice, 12> languageChoices;
 // The appLanguage value that follows the user's languages.
 inline const QString systemLanguage = QStringLiteral("system");
 
-// The settings, each declared once. A value is taken only as written (case included); any other text means the
-// default. Each read goes to the store afresh, so a change applies at the next read.
+// The settings, each declared once. A value is taken only as written (case included), save the language, which is
+// matched as a locale; any other text means the default. Each read goes to the store afresh, so a change applies at the
+// next read.
 namespace setting {
 
-// "system", or the identifier of one of `languageChoices`.
+// "system", or a language identifier that one of the translations fits (see isLanguageSetting), kept as written.
 extern const Setting<QString> appLanguage;
 extern const Setting<MenuBarSize> menuBarSize;
 extern const Setting<MenuBarPosition> menuBarPosition;
@@ -64,11 +65,18 @@ extern const Setting<PanelItemStyle> panelItemStyle;
 
 Locale interfaceLocale(const SettingsStore& store, const SystemLanguages& system = SystemLanguages::fromSystem());
 
-// Whether `value` is "system" or the identifier of one of `languageChoices` (exactly, case included).
+// Whether `value` is "system" or a language identifier that one of the shipped translations fits, matched as the
+// system's languages are: one of `languageChoices`, or any locale such as "de-AT", "zh-TW", "pt", in BCP 47 or
+// POSIX spelling ("ja_JP", "de_DE.UTF-8@euro"), in any letter case. Anything else ("uk", "xx", "") means "system".
 bool isLanguageSetting(const QString& value);
 
-// An identifier of `languageChoices`: the locale of that identifier, with no region added. "system", and any
-// other value (unrecognised values count as the default): resolveSystemLocale().
+// The entry of the language picker that stands for a stored appLanguage: the id in `languageChoices` of the
+// translation it is matched to ("de" for "de-AT"), or "system" for "system" and for a value that isn't a language.
+QString languageChoiceFor(const QString& setting);
+
+// A language setting (see isLanguageSetting): the locale it names, as written (case and spelling made standard),
+// with no region added. "system", and any other value (unrecognised values count as the default):
+// resolveSystemLocale().
 Locale localeForLanguage(const QString& setting, const SystemLanguages& system = SystemLanguages::fromSystem());
 
 // The best of the shipped translations for the user's preferred languages ("en" when none fits), with the

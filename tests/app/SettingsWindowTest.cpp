@@ -162,6 +162,38 @@ TEST(SettingsWindow, TheFormShowsTheStoreAndWritesAtOnce)
     EXPECT_TRUE(Form::rowLabels(view).contains("言語"));
 }
 
+TEST(SettingsWindow, ALanguageStoredByHandShowsAsTheLanguageItIsMatchedTo)
+{
+    Form f;
+    SettingsView& view = f.open();
+    struct Case
+    {
+        const char* stored;
+        const char* entry;
+        const char* label; // the language row's label, in the form's language
+    };
+    const Case cases[] = {
+        {"de-AT", "de", "Sprache"},   {"ja_JP.UTF-8", "ja", "言語"}, {"zh-TW", "zh-Hant", "語言"},
+        {"zh-CN", "zh-Hans", "语言"}, {"PT", "pt-BR", "Idioma"},     {"uk", "system", "Language"},
+        {"xx", "system", "Language"}, {"", "system", "Language"},
+    };
+    for (const Case& c : cases) {
+        f.store.setString(setting::appLanguage.key, c.stored);
+        settle();
+        EXPECT_EQ(view.language()->currentData().toString(), c.entry) << c.stored;
+        EXPECT_TRUE(Form::rowLabels(view).contains(QString::fromUtf8(c.label)))
+            << c.stored << ": " << Form::rowLabels(view).join('|').toStdString();
+        EXPECT_EQ(f.store.string(setting::appLanguage.key), c.stored) << "kept as written until the user picks";
+    }
+    // Picking the entry shown stores its own identifier.
+    f.store.setString(setting::appLanguage.key, "de-AT");
+    settle();
+    const int german = view.language()->currentIndex();
+    emit view.language()->activated(german);
+    settle();
+    EXPECT_EQ(f.store.string(setting::appLanguage.key), "de");
+}
+
 TEST(SettingsWindow, SaysWhenChangesCantBeSaved)
 {
     test::ScopedEnv language{"LANGUAGE", nullptr};

@@ -2,7 +2,8 @@
 # End to end on xfce4-panel: in the left-end mode the item re-registers (under a new service name, so the panel
 # puts it at the end anew) after what may have pushed it away, and never in the custom mode:
 # - another program's item registering: about 1 s later;
-# - a Super-held click in the panel's band: about 0.5 s later;
+# - a Super-held click in the panel's band: about 0.5 s later, at the top of the screen and, once the panel is
+#   moved to the bottom under a window manager (which keeps the panel's room free), at the bottom;
 # - logind's PrepareForSleep(false) (a stand-in on a private system bus): about 2 s later.
 # Each re-placement waits 3 s after the last one, so the steps are spaced.
 #
@@ -139,4 +140,37 @@ xdotool key Escape
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Corvane\$'" || fail "the popup no longer closes with Esc"
 kill -0 "$APP" || fail "the program ended"
 log "the panel restarted with the popup open: the item is back as $SERVICE, and the popup opens and closes"
+
+# The panel at the bottom, its room kept free by a window manager (the work area less the panel's strut): the band
+# is there now, and no longer at the top. The window manager's start and the move change the screen's available
+# area, and each such change re-creates the item: wait until that is over.
+wait_for_quiet() {
+    local deadline=$((${EPOCHREALTIME/./} + $(scaled_us 15 10))) changed=${EPOCHREALTIME/./} name
+    SERVICE=$(ours)
+    while ((${EPOCHREALTIME/./} < deadline)); do
+        sleep 0.1
+        name=$(ours)
+        if [[ $name != "$SERVICE" ]]; then
+            SERVICE=$name
+            changed=${EPOCHREALTIME/./}
+        fi
+        # Past a screen change's 1 s and the 3 s between re-creations.
+        ((${EPOCHREALTIME/./} - changed >= $(scaled_us 0.5 4))) && return 0
+    done
+    return 1
+}
+xfwm4 --compositor=off >"$WORK/xfwm4.log" 2>&1 &
+wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "xfwm4 did not start"
+xfconf-query -c xfce4-panel -p /panels/panel-1/position -s 'p=8;x=0;y=0'
+wait_for 10 bash -c "xprop -root _NET_WORKAREA | grep -q '= 0, 0, 1280, 7[0-9][0-9],'" \
+    || fail "the bottom panel reserves no room: $(xprop -root _NET_WORKAREA)"
+FREE_HEIGHT=$(xprop -root _NET_WORKAREA | sed -E 's/.*= 0, 0, 1280, ([0-9]+),.*/\1/') # the panel's top edge
+wait_for_quiet || fail "the item kept being re-created after the panel moved"
+xdotool mousemove 200 $((FREE_HEIGHT - 1)) keydown super click 1 keyup super # just above the panel
+xdotool mousemove 200 8 keydown super click 1 keyup super                     # where the panel was
+sleep "$(scaled 1 0.5)"
+[[ $(ours) == "$SERVICE" ]] || fail "a Super-click above the bottom panel, or at the top, re-registered the item"
+log "a Super-click just above a bottom panel (its top at $FREE_HEIGHT), and at the top of the screen: nothing"
+bottom_super_click() { xdotool mousemove 200 $((FREE_HEIGHT + 10)) keydown super click 1 keyup super; }
+expect_replacement 500 "a Super-held click in a bottom panel" bottom_super_click
 echo "PASS"

@@ -71,7 +71,12 @@ TEST(Preferences, EachSettingsKeyDefaultAndTexts)
     // The file's format: these keys and texts are what users and their dotfiles hold.
     Settings s;
     checkSetting<QString>(s.store, setting::appLanguage, "appLanguage", "system",
-                          {{"system", "system"}, {"ja", "ja"}, {"pt-BR", "pt-BR"}, {"zh-Hant", "zh-Hant"}});
+                          {{"system", "system"},
+                           {"ja", "ja"},
+                           {"pt-BR", "pt-BR"},
+                           {"zh-Hant", "zh-Hant"},
+                           {"de-AT", "de-AT"},
+                           {"zh_TW", "zh_TW"}});
     checkSetting<MenuBarSize>(
         s.store, setting::menuBarSize, "menuBarSize", MenuBarSize::medium,
         {{"small", MenuBarSize::small}, {"medium", MenuBarSize::medium}, {"large", MenuBarSize::large}});
@@ -163,9 +168,8 @@ TEST(Preferences, AnUnknownLanguageSettingMeansTheSystemLanguage)
                                "en\n[General]",
                                "SYSTEM",
                                "System",
-                               "EN",
-                               "pt_BR",
-                               "zh"};
+                               "uk",
+                               "de_DE UTF-8"};
     for (const QString& setting : strange) {
         EXPECT_FALSE(isLanguageSetting(setting)) << setting.left(40).toStdString();
         const Locale locale = localeForLanguage(setting, system);
@@ -181,6 +185,94 @@ TEST(Preferences, AnUnknownLanguageSettingMeansTheSystemLanguage)
     Settings s;
     s.store.setString(setting::appLanguage.key, "xx");
     EXPECT_EQ(interfaceLocale(s.store, system).identifier(), "de-DE");
+}
+
+TEST(Preferences, ALanguageSettingIsALocaleMatchedAsTheSystemsLanguagesAre)
+{
+    // A Korean user, so that a value no translation fits shows: it means the system's language, Korean in Korea.
+    const SystemLanguages korea{{"ko-KR"}, icu::Locale("ko_KR")};
+    struct Case
+    {
+        const char* setting;
+        const char* locale;  // the locale it gives (nothing: the system's)
+        const char* catalog; // the translation the texts come from, and the picker's entry
+    };
+    const Case cases[] = {
+        // A region is kept as the setting names it; the texts are in its language.
+        {"de-AT", "de-AT", "de"},
+        {"fr-CA", "fr-CA", "fr"},
+        {"es-419", "es-419", "es"},
+        {"ru-UA", "ru-UA", "ru"},
+        {"it-CH", "it-CH", "it"},
+        {"pl-PL", "pl-PL", "pl"},
+        {"ko-KP", "ko-KP", "ko"},
+        {"en-GB", "en-GB", "en"},
+        {"de-CH-1996", "de-CH-1996", "de"},
+        // Chinese by script, or by the region that implies one.
+        {"zh-TW", "zh-TW", "zh-Hant"},
+        {"zh-HK", "zh-HK", "zh-Hant"},
+        {"zh-MO", "zh-MO", "zh-Hant"},
+        {"zh-Hant-HK", "zh-Hant-HK", "zh-Hant"},
+        {"zh-CN", "zh-CN", "zh-Hans"},
+        {"zh-SG", "zh-SG", "zh-Hans"},
+        {"zh", "zh", "zh-Hans"},
+        {"zh-Hans-TW", "zh-Hans-TW", "zh-Hans"},
+        // Portuguese is Brazilian, the one shipped.
+        {"pt", "pt", "pt-BR"},
+        {"pt-PT", "pt-PT", "pt-BR"},
+        // Letter case and POSIX spellings, as LANG holds them.
+        {"PT-br", "pt-BR", "pt-BR"},
+        {"EN", "en", "en"},
+        {"zh-hant", "zh-Hant", "zh-Hant"},
+        {"ja_JP", "ja-JP", "ja"},
+        {"pt_BR", "pt-BR", "pt-BR"},
+        {"zh_TW", "zh-TW", "zh-Hant"},
+        {"en_GB.UTF-8", "en-GB", "en"},
+        {"de_DE.UTF-8@euro", "de-DE", "de"},
+        {"de_AT@euro", "de-AT", "de"},
+        {"ja_JP.eucJP", "ja-JP", "ja"},
+        // No translation fits, or no language at all: the system's.
+        {"", nullptr, nullptr},
+        {"xx", nullptr, nullptr},
+        {"klingon", nullptr, nullptr},
+        {"tlh", nullptr, nullptr},
+        {"uk", nullptr, nullptr}, // no Russian for Ukrainian
+        {"uk_UA.UTF-8", nullptr, nullptr},
+        {"ca_ES@valencia", nullptr, nullptr}, // nor Spanish for Catalan
+        {"nl-NL", nullptr, nullptr},
+        {"und", nullptr, nullptr},
+        {"und-TW", nullptr, nullptr},
+        {"x-private", nullptr, nullptr},
+        {"C", nullptr, nullptr},
+        {"POSIX", nullptr, nullptr},
+        {".UTF-8", nullptr, nullptr},
+        {"de-", nullptr, nullptr},
+        {"de--AT", nullptr, nullptr},
+        {" de", nullptr, nullptr},
+        {"de_DE UTF-8", nullptr, nullptr},
+    };
+    Settings s;
+    for (const Case& c : cases) {
+        const bool matched = c.locale != nullptr;
+        const std::string what = '"' + std::string(c.setting) + '"';
+        EXPECT_EQ(isLanguageSetting(c.setting), matched) << what;
+        const Locale locale = localeForLanguage(c.setting, korea);
+        EXPECT_EQ(locale.identifier(), matched ? c.locale : "ko-KR") << what;
+        const QString catalog = matched ? c.catalog : "ko";
+        EXPECT_EQ(bestLocalization(locale.icu()), catalog) << what;
+        EXPECT_EQ(localizedString("設定", locale), localizedString("設定", Locale::fromIdentifier(catalog))) << what;
+        EXPECT_EQ(languageChoiceFor(c.setting), matched ? catalog : "system") << what;
+
+        // Read from the file as written, so the picker can leave it there until the user picks.
+        s.store.setString(setting::appLanguage.key, c.setting);
+        EXPECT_EQ(setting::appLanguage.read(s.store), matched ? c.setting : "system") << what;
+        EXPECT_EQ(interfaceLocale(s.store, korea), locale) << what;
+    }
+    // Each offered language is its own entry.
+    for (const LanguageChoice& choice : languageChoices) {
+        EXPECT_EQ(languageChoiceFor(choice.id), choice.id);
+    }
+    EXPECT_EQ(languageChoiceFor("system"), "system");
 }
 
 TEST(Preferences, InterfaceLocaleReadsTheSettingEveryTime)
