@@ -2,12 +2,28 @@
 include(GNUInstallDirs)
 
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/org.corvane.Corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The .desktop file and the metainfo as installed: data/'s, with their generic name and summary in each language of
+# the catalogs (translations/), so that the menu and the software centre show them in the user's language.
+file(GLOB CORVANE_CATALOGS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/corvane_*.ts)
+set(CORVANE_LOCALIZED_DATA "")
+foreach(name org.corvane.Corvane.desktop org.corvane.Corvane.metainfo.xml)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/data/${name}
+                       COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/data/${name}
+                               -DOUTPUT=${PROJECT_BINARY_DIR}/data/${name} -DCATALOG_DIR=${PROJECT_SOURCE_DIR}/translations
+                               -P ${PROJECT_SOURCE_DIR}/cmake/LocalizeDesktopFiles.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/data/${name} ${CORVANE_CATALOGS}
+                               ${PROJECT_SOURCE_DIR}/cmake/LocalizeDesktopFiles.cmake
+                       VERBATIM)
+    list(APPEND CORVANE_LOCALIZED_DATA ${PROJECT_BINARY_DIR}/data/${name})
+endforeach()
+add_custom_target(corvane_localized_data ALL DEPENDS ${CORVANE_LOCALIZED_DATA})
+install(FILES ${PROJECT_BINARY_DIR}/data/org.corvane.Corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/org.corvane.Corvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/org.corvane.Corvane-symbolic.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/data/org.corvane.Corvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_BINARY_DIR}/data/org.corvane.Corvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual page and the changelog go compressed, as man and Debian expect (-n: no name or time inside, so the
 # same sources give the same files).
@@ -39,7 +55,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvane.org/)
 # xcb for X11 (and XWayland), and Wayland's, without which a Wayland session lacking XWayland aborts at start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# A CJK font, without which Japanese, Chinese and Korean text shows as boxes. The GNOME Shell extension that lets
+# GNOME show the item is only suggested: it depends on GNOME Shell, which apt would otherwise install by default
+# on every other desktop too.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "how busy the computer is, at a glance on the panel")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvane puts one item on the desktop's panel that shows, on one line, the
 memory in use and installed, the CPU load, the GPU load and a word for the

@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Systemmonitor</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Zeigt Speicher, CPU- und GPU-Last und den Temperaturzustand im Panel</translation>
+    </message>
 </context>
 </TS>

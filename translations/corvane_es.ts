@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Monitor del sistema</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Muestra la memoria, la carga de CPU y GPU y el estado térmico en el panel</translation>
+    </message>
 </context>
 </TS>

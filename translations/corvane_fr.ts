@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Moniteur système</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Affiche la mémoire, la charge CPU et GPU et l&apos;état thermique dans le panneau</translation>
+    </message>
 </context>
 </TS>

@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Monitor di sistema</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Mostra memoria, carico di CPU e GPU e stato termico nel pannello</translation>
+    </message>
 </context>
 </TS>

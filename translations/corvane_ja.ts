@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>システムモニター</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</translation>
+    </message>
 </context>
 </TS>

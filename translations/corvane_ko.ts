@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>시스템 모니터</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>패널에 메모리, CPU 및 GPU 부하, 온도 상태를 표시합니다</translation>
+    </message>
 </context>
 </TS>

@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Monitor systemu</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Pokazuje na panelu pamięć, obciążenie CPU i GPU oraz stan termiczny</translation>
+    </message>
 </context>
 </TS>

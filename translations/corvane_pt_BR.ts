@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>Monitor do sistema</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>Mostra no painel a memória, a carga de CPU e GPU e o estado térmico</translation>
+    </message>
 </context>
 </TS>

@@ -135,5 +135,13 @@
         <source>%lld</source>
         <translation>%lld</translation>
     </message>
+    <message>
+        <source>システムモニター</source>
+        <translation>系統監視器</translation>
+    </message>
+    <message>
+        <source>パネルにメモリ、CPU・GPUの負荷、温度の状態を表示</source>
+        <translation>在面板上顯示記憶體、CPU 與 GPU 負載及溫度狀態</translation>
+    </message>
 </context>
 </TS>

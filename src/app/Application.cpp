@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "AppDelegate.h"
-#include "Commit.h"
 #include "DesktopPlacementTriggers.h"
 #include "Diagnosis.h"
 #include "DisplayCheck.h"
@@ -94,17 +93,6 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
-}
-
-// "corvane 0.1.0", and the commit when the build knows it.
-QString versionText()
-{
-    const QString commit = QStringLiteral(CORVANE_COMMIT);
-    QString text = QStringLiteral("corvane ") + QStringLiteral(CORVANE_VERSION);
-    if (!commit.isEmpty()) {
-        text += QStringLiteral(" (commit %1)").arg(commit);
-    }
-    return text;
 }
 
 // The Qt application the command line needs, told from its words before Qt parses it: Qt reads its own options
@@ -217,8 +205,8 @@ int runApplication(int argc, char* argv[])
         QStringLiteral("5"));
     const QCommandLineOption diagnoseOption(
         QStringLiteral("diagnose"),
-        QStringLiteral("Print what each source of figures found, the panel found on the session bus and the "
-                       "settings, for a bug report; then exit."));
+        QStringLiteral("Print the version, Qt's version and platform, the session, what each source of figures "
+                       "found, the panel found on the session bus and the settings, for a bug report; then exit."));
     parser.addOption(snapshotOption);
     parser.addOption(cyclesOption);
     parser.addOption(diagnoseOption);
@@ -255,14 +243,17 @@ int runApplication(int argc, char* argv[])
         return 1;
     }
 
-    platform::LinuxMetricSources sources;
+    // For development: CORVANE_ROOT reads the kernel's files under another folder, such as a fixture tree of
+    // tests/fixtures/, to see the GPU table and the thermal states of machines other than this one.
+    platform::LinuxMetricSources sources(qEnvironmentVariable("CORVANE_ROOT", QStringLiteral("/")).toStdString());
     platform::SystemClock clock;
     platform::CoarseTimer timer;
     MemoryMonitor monitor(sources, clock, timer);
 
     if (parser.isSet(diagnoseOption)) {
         QTextStream out(stdout);
-        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus());
+        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus(),
+                       QProcessEnvironment::systemEnvironment());
         return 0;
     }
 

@@ -1,5 +1,6 @@
 #include "Diagnosis.h"
 
+#include "Commit.h"
 #include "panel/PanelHost.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "settings/IniDocument.h"
@@ -11,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 namespace corvane {
@@ -39,6 +41,30 @@ QString renderingName(PanelRendering rendering)
         return QStringLiteral("meter (a square icon of four bars)");
     }
     return {};
+}
+
+void writeProgram(QTextStream& out, const QProcessEnvironment& environment)
+{
+    out << "Program\n  " << versionText() << '\n';
+    // The Qt libraries found at run time can be newer than the ones the program was built against.
+    out << "  Qt " << qVersion();
+    if (qstrcmp(qVersion(), QT_VERSION_STR) != 0) {
+        out << " (built with " << QT_VERSION_STR << ')';
+    }
+    out << '\n';
+    // Printing needs no GUI, so there is usually no platform plugin running: say which one Qt would start on.
+    // (qGuiApp is a plain cast of the application, whichever it is.)
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        out << "  platform plugin: " << QGuiApplication::platformName() << '\n';
+    } else {
+        out << "  platform plugin: " << platformQtWouldPick(environment) << '\n';
+    }
+    out << "Session\n";
+    for (const char* name : {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) {
+        const QString variable = QString::fromLatin1(name);
+        out << "  " << variable << ": "
+            << (environment.contains(variable) ? environment.value(variable) : QStringLiteral("(not set)")) << '\n';
+    }
 }
 
 void writeSources(QTextStream& out, platform::LinuxMetricSources& sources)
@@ -149,9 +175,35 @@ void writeSettings(QTextStream& out, const QString& path)
 
 } // namespace
 
-void writeDiagnosis(QTextStream& out, platform::LinuxMetricSources& sources, const QString& settingsPath,
-                    const QDBusConnection& bus, const QString& root)
+QString versionText()
 {
+    const QString commit = QStringLiteral(CORVANE_COMMIT);
+    QString text = QStringLiteral("corvane ") + QStringLiteral(CORVANE_VERSION);
+    if (!commit.isEmpty()) {
+        text += QStringLiteral(" (commit %1)").arg(commit);
+    }
+    return text;
+}
+
+QString platformQtWouldPick(const QProcessEnvironment& environment)
+{
+    if (const QString chosen = environment.value(QStringLiteral("QT_QPA_PLATFORM")); !chosen.isEmpty()) {
+        return QStringLiteral("%1 (QT_QPA_PLATFORM)").arg(chosen);
+    }
+    // Qt 6 tries Wayland's plugin first when the session looks like Wayland's, then X11's, its built-in default.
+    if (environment.contains(QStringLiteral("WAYLAND_DISPLAY"))) {
+        return QStringLiteral("wayland, else xcb (Qt's order when WAYLAND_DISPLAY is set)");
+    }
+    if (environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland")) {
+        return QStringLiteral("wayland, else xcb (Qt's order for a Wayland session)");
+    }
+    return QStringLiteral("xcb (Qt's default)");
+}
+
+void writeDiagnosis(QTextStream& out, platform::LinuxMetricSources& sources, const QString& settingsPath,
+                    const QDBusConnection& bus, const QProcessEnvironment& environment, const QString& root)
+{
+    writeProgram(out, environment);
     writeSources(out, sources);
     writePanel(out, bus, root, settingsPath);
     writeSettings(out, settingsPath);

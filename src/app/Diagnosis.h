@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 class QDBusConnection;
@@ -11,10 +12,20 @@ namespace platform {
 class LinuxMetricSources;
 }
 
-// `corvane --diagnose`: what each source found (CPUs, memory lines, zram, GPUs, thermal sensors), the panel
-// found on the session bus and the rendering chosen for it, and the settings file with its values; plain text
-// meant to be pasted into a bug report. `root` is where /proc is looked up for the panel's process.
+// "corvane 0.1.0", and the commit when the build knows it (`--version`).
+QString versionText();
+
+// The platform plugin Qt would start on in `environment`, with why: QT_QPA_PLATFORM when set, else Qt's own order
+// for the session (Wayland's first when WAYLAND_DISPLAY is set or the session is Wayland's, then X11's).
+QString platformQtWouldPick(const QProcessEnvironment& environment);
+
+// `corvane --diagnose`: the program (version and commit, Qt's version, the platform plugin) and the session it
+// runs in (XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP, from `environment`), what each source found (CPUs, memory
+// lines, zram, GPUs, thermal sensors), the panel found on the session bus and the rendering chosen for it, and
+// the settings file with its values; plain text meant to be pasted into a bug report. `root` is where /proc is
+// looked up for the panel's process.
 void writeDiagnosis(QTextStream& out, platform::LinuxMetricSources& sources, const QString& settingsPath,
-                    const QDBusConnection& bus, const QString& root = QStringLiteral("/"));
+                    const QDBusConnection& bus, const QProcessEnvironment& environment,
+                    const QString& root = QStringLiteral("/"));
 
 } // namespace corvane

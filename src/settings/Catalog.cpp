@@ -52,6 +52,10 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("Corvane", "GPU"),
     QT_TRANSLATE_NOOP("Corvane", "設定を保存できません。変更は終了するまで有効です。"),
     QT_TRANSLATE_NOOP("Corvane", "%lld"),
+    // Not shown by the program: the generic name and the summary of the installed .desktop file and metainfo,
+    // which the build takes from each catalog by their English text (cmake/LocalizeDesktopFiles.cmake).
+    QT_TRANSLATE_NOOP("Corvane", "システムモニター"),
+    QT_TRANSLATE_NOOP("Corvane", "パネルにメモリ、CPU・GPUの負荷、温度の状態を表示"),
 };
 
 const QString kCatalogDir = QStringLiteral(":/i18n");

@@ -6,6 +6,8 @@
 #include "support/TempTree.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -15,13 +17,72 @@ namespace {
 using test::fixture;
 using test::TempTree;
 
-QString diagnose(const std::string& root, const QString& settingsPath = QStringLiteral("/nonexistent/corvane.conf"))
+QString diagnose(const std::string& root, const QString& settingsPath = QStringLiteral("/nonexistent/corvane.conf"),
+                 const QProcessEnvironment& environment = QProcessEnvironment())
 {
     platform::LinuxMetricSources sources(root);
     QString text;
     QTextStream out(&text);
-    writeDiagnosis(out, sources, settingsPath, QDBusConnection(QStringLiteral("no bus")), QString::fromStdString(root));
+    writeDiagnosis(out, sources, settingsPath, QDBusConnection(QStringLiteral("no bus")), environment,
+                   QString::fromStdString(root));
     return text;
+}
+
+QProcessEnvironment environmentOf(std::initializer_list<std::pair<const char*, const char*>> variables)
+{
+    QProcessEnvironment environment;
+    for (const auto& [name, value] : variables) {
+        environment.insert(QString::fromUtf8(name), QString::fromUtf8(value));
+    }
+    return environment;
+}
+
+TEST(Diagnosis, NamesTheProgramQtAndTheSession)
+{
+    const QString text = diagnose(fixture("gpu/no-gpu"), QString(),
+                                  environmentOf({{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "KDE"}}));
+    const QStringList lines = text.split('\n');
+    ASSERT_GE(lines.size(), 6) << text.toStdString();
+    EXPECT_EQ(lines[0], "Program");
+    EXPECT_EQ(lines[1], "  " + versionText());
+    EXPECT_TRUE(QRegularExpression(R"(^  corvane \d+\.\d+\.\d+( \(commit [0-9a-f]+(-modified)?\))?$)")
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    // Run time and build time are the same Qt here: one version.
+    EXPECT_EQ(lines[2], QStringLiteral("  Qt ") + qVersion());
+    // The tests run a GUI application: its plugin, not the guess from the environment.
+    EXPECT_EQ(lines[3], "  platform plugin: offscreen");
+    EXPECT_EQ(lines[4], "Session");
+    EXPECT_EQ(lines[5], "  XDG_SESSION_TYPE: wayland");
+    EXPECT_EQ(lines[6], "  XDG_CURRENT_DESKTOP: KDE");
+    EXPECT_TRUE(diagnose(fixture("gpu/no-gpu"), QString(), environmentOf({{"XDG_CURRENT_DESKTOP", "XFCE"}}))
+                    .contains("  XDG_SESSION_TYPE: (not set)\n  XDG_CURRENT_DESKTOP: XFCE\n"));
+}
+
+TEST(Diagnosis, SaysWhichPlatformQtWouldStartOn)
+{
+    struct Case
+    {
+        std::initializer_list<std::pair<const char*, const char*>> environment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "xcb (Qt's default)"},
+        {{{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, "xcb (Qt's default)"},
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         "wayland, else xcb (Qt's order when WAYLAND_DISPLAY is set)"},
+        {{{"WAYLAND_DISPLAY", ""}}, "wayland, else xcb (Qt's order when WAYLAND_DISPLAY is set)"}, // set, if empty
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+         "wayland, else xcb (Qt's order for a Wayland session)"},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb (QT_QPA_PLATFORM)"},
+        {{{"QT_QPA_PLATFORM", "wayland;xcb"}}, "wayland;xcb (QT_QPA_PLATFORM)"},
+        {{{"QT_QPA_PLATFORM", ""}, {"XDG_SESSION_TYPE", "wayland"}},
+         "wayland, else xcb (Qt's order for a Wayland session)"}, // empty: as if unset
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platformQtWouldPick(environmentOf(c.environment)), QString::fromUtf8(c.expected)) << c.expected;
+    }
 }
 
 TEST(Diagnosis, SaysWhatEachSourceFoundAndWhy)

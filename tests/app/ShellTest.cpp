@@ -192,6 +192,12 @@ TEST(Shell, CommandLineWithoutADisplay)
         {{"--help-all"}, {}, 0, "--platform", ""},
         {{"--version"}, {}, 0, "corvane ", ""},
         {{"--diagnose"}, {}, 0, "CPUs", ""},
+        // Printing runs no GUI: the platform Qt would start on, from the session.
+        {{"--diagnose"},
+         {"XDG_SESSION_TYPE=wayland"},
+         0,
+         "  platform plugin: wayland, else xcb (Qt's order for a Wayland session)\n",
+         ""},
         {{"--cycles", "1"}, {}, 0, "cycle 1", ""},
         // Reaches the folder check, so its Qt application was built without a display (writing one takes 3 s).
         {{"--snapshot", noSnapshotFolder}, {}, 1, "", "can't create the folder"},

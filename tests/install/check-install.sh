@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The installed layout and the files that describe the program to the desktop:
-# - the .desktop file (desktop-file-validate), the AppStream metainfo (appstreamcli) and the manual page
-#   (man --warnings) are valid;
+# - the manual page is valid (man --warnings);
 # - --help and the manual page list the same options;
 # - `cmake --install` into a prefix whose path has spaces puts exactly the expected files there, and the installed
-#   program runs from it (--version, --snapshot).
+#   program runs from it (--version, --snapshot);
+# - the installed .desktop file (desktop-file-validate) and AppStream metainfo (appstreamcli) are valid, and carry
+#   their generic name and summary in each language of the catalogs.
 #
 #   tests/install/check-install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -15,11 +16,6 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 log() { printf '  %s\n' "$*" >&2; }
 
-desktop-file-validate "$SOURCE/data/org.corvane.Corvane.desktop" || fail "desktop-file-validate"
-log "the .desktop file is valid"
-appstreamcli validate --no-net --pedantic "$SOURCE/data/org.corvane.Corvane.metainfo.xml" >"$WORK/appstream.log" 2>&1 \
-    || fail "appstreamcli validate: $(cat "$WORK/appstream.log")"
-log "the metainfo is valid"
 WARNINGS=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$SOURCE/data/man/corvane.1" 2>&1 >/dev/null)
 [[ -z $WARNINGS ]] || fail "the manual page has warnings: $WARNINGS"
 log "the manual page has no warnings"
@@ -47,6 +43,25 @@ FOUND=$(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [[ $FOUND == "$EXPECTED" ]] || fail "the installed files differ from the layout:
 $(diff <(echo "$EXPECTED") <(echo "$FOUND"))"
 log "cmake --install puts the $(wc -l <<<"$FOUND") expected files under a prefix with spaces"
+
+DESKTOP="$PREFIX/share/applications/org.corvane.Corvane.desktop"
+METAINFO="$PREFIX/share/metainfo/org.corvane.Corvane.metainfo.xml"
+desktop-file-validate "$DESKTOP" || fail "desktop-file-validate"
+log "the .desktop file is valid"
+appstreamcli validate --no-net --pedantic "$METAINFO" >"$WORK/appstream.log" 2>&1 \
+    || fail "appstreamcli validate: $(cat "$WORK/appstream.log")"
+log "the metainfo is valid"
+# Each catalog's language (as the locale names both formats use), and one translation as the catalog has it.
+for locale in de es fr it ja ko pl pt_BR ru zh_CN zh_TW; do
+    for key in GenericName Comment; do
+        grep -qE "^$key\[$locale\]=.+" "$DESKTOP" || fail "the .desktop file has no $key[$locale]"
+    done
+    grep -qE "<summary xml:lang=\"$locale\">[^<]+</summary>" "$METAINFO" || fail "the metainfo has no summary in $locale"
+done
+grep -qx 'GenericName\[zh_TW\]=系統監視器' "$DESKTOP" || fail "the .desktop file lacks the Traditional Chinese generic name"
+grep -q '<summary xml:lang="fr">Affiche la mémoire, la charge CPU et GPU et l'"'"'état thermique dans le panneau</summary>' \
+    "$METAINFO" || fail "the metainfo lacks the French summary as the catalog has it"
+log "the .desktop file and the metainfo speak the catalogs' languages"
 
 VERSION=$("$PREFIX/bin/corvane" --version)
 [[ $VERSION =~ ^corvane\ [0-9]+\.[0-9]+\.[0-9]+ ]] || fail "--version printed: $VERSION"

@@ -33,20 +33,17 @@ std::string contents(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// GLib's own reading of an entry's Exec line, as desktops start it: the key file's string, field codes
-// expanded (%% is %), then split by the shell rules. One argument per line, NULs for newlines inside one.
-std::vector<std::string> execAsGlibReadsIt(const fs::path& entry)
+// What a Python program using GLib prints, given the entry's path and `arguments` (plain words), split at
+// \x1e: each piece as printed, newlines included.
+std::vector<std::string> glibOutput(const std::string& program, const fs::path& entry,
+                                    const std::string& arguments = {})
 {
     const std::string command = "/usr/bin/python3 -c '"
                                 "import sys\n"
                                 "from gi.repository import GLib\n"
                                 "k = GLib.KeyFile()\n"
-                                "k.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n"
-                                "exec_ = k.get_string(\"Desktop Entry\", \"Exec\").replace(\"%%\", \"%\")\n"
-                                "ok, argv = GLib.shell_parse_argv(exec_)\n"
-                                "sys.stdout.write(\"\\x1e\".join(argv))\n"
-                                "' '" +
-                                entry.string() + "'";
+                                "k.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n" +
+                                program + "' '" + entry.string() + "' " + arguments;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         return {};
@@ -66,26 +63,48 @@ std::vector<std::string> execAsGlibReadsIt(const fs::path& entry)
     return argv;
 }
 
+// GLib's own reading of an entry's Exec line, as desktops start it: the key file's string, field codes
+// expanded (%% is %), then split by the shell rules. One piece per argument.
+std::vector<std::string> execAsGlibReadsIt(const fs::path& entry)
+{
+    return glibOutput("exec_ = k.get_string(\"Desktop Entry\", \"Exec\").replace(\"%%\", \"%\")\n"
+                      "ok, argv = GLib.shell_parse_argv(exec_)\n"
+                      "sys.stdout.write(\"\\x1e\".join(argv))\n",
+                      entry);
+}
+
+// The values of the entry's `keys` as GLib's key-file reader gives them (the string escapes undone).
+std::vector<std::string> stringsAsGlibReadsThem(const fs::path& entry, const std::string& keys)
+{
+    return glibOutput("values = [k.get_string(\"Desktop Entry\", key) for key in sys.argv[2:]]\n"
+                      "sys.stdout.write(\"\\x1e\".join(values))\n",
+                      entry, keys);
+}
+
+// Program paths with each character that the Exec quoting or the string escapes must get right.
+const char* const kAwkwardPaths[] = {
+    "/usr/bin/corvane",
+    "/opt/My Apps/corvane",
+    "/home/a\"b/corvane",
+    "/home/o'neil/corvane",
+    "/tmp/$HOME/corvane",
+    "/tmp/100%/corvane",
+    "/tmp/%f %u/corvane",
+    "/tmp/back\\slash/corvane",
+    "/tmp/tab\there/corvane",
+    "/tmp/new\nline/corvane",
+    "/tmp/`tick`/corvane",
+    "/tmp/semi;colon&amp|pipe>/corvane",
+    "/tmp/~tilde/#hash/(paren)*?/corvane",
+    "/tmp/\xc3\xbc\xc3\xb1\xc3\xad \xe6\xbc\xa2\xe5\xad\x97/corvane",
+    "/tmp/ends with a space/corvane ",
+    "/tmp/return\r/corvane",
+};
+
 TEST(XdgAutostart, ExecStartsTheProgramWhateverItsPath)
 {
     // Each path, written into the entry, must come back as the one argument GLib gives the program.
-    const char* const paths[] = {
-        "/usr/bin/corvane",
-        "/opt/My Apps/corvane",
-        "/home/a\"b/corvane",
-        "/home/o'neil/corvane",
-        "/tmp/$HOME/corvane",
-        "/tmp/100%/corvane",
-        "/tmp/%f %u/corvane",
-        "/tmp/back\\slash/corvane",
-        "/tmp/tab\there/corvane",
-        "/tmp/new\nline/corvane",
-        "/tmp/`tick`/corvane",
-        "/tmp/semi;colon&amp|pipe>/corvane",
-        "/tmp/~tilde/#hash/(paren)*?/corvane",
-        "/tmp/\xc3\xbc\xc3\xb1\xc3\xad \xe6\xbc\xa2\xe5\xad\x97/corvane",
-    };
-    for (const char* path : paths) {
+    for (const char* path : kAwkwardPaths) {
         Autostart a;
         XdgAutostart service = a.service(QString::fromUtf8(path));
         ASSERT_TRUE(service.registerItem()) << path;
@@ -102,8 +121,9 @@ TEST(XdgAutostart, OnOffAndWhatTheStatusReads)
     ASSERT_TRUE(service.registerItem());
     EXPECT_EQ(service.status(), LoginItemStatus::enabled);
     const std::string written = contents(a.entry);
-    for (const char* line : {"[Desktop Entry]\n", "Type=Application\n", "Exec=/usr/bin/corvane\n", "Hidden=false\n",
-                             "X-GNOME-Autostart-enabled=true\n"}) {
+    for (const char* line :
+         {"[Desktop Entry]\n", "Type=Application\n", "Exec=/usr/bin/corvane\n", "TryExec=/usr/bin/corvane\n",
+          "Icon=org.corvane.Corvane\n", "Hidden=false\n", "X-GNOME-Autostart-enabled=true\n"}) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
     }
     ASSERT_TRUE(service.unregisterItem());
@@ -115,6 +135,23 @@ TEST(XdgAutostart, OnOffAndWhatTheStatusReads)
     XdgAutostart lost = a.service(QString());
     EXPECT_FALSE(lost.registerItem());
     EXPECT_FALSE(fs::exists(a.entry));
+}
+
+TEST(XdgAutostart, TheEntryNamesItsProgramItsIconAndWhatItDoes)
+{
+    // TryExec, a plain path (no Exec quoting), lets the session skip the entry once the program is gone; the
+    // icon and the comment are what a session's list of startup programs shows: the app's own, as in its
+    // .desktop file.
+    const fs::path desktopFile = fs::path(CORVANE_FIXTURES) / ".." / ".." / "data" / "org.corvane.Corvane.desktop";
+    const std::vector<std::string> app = stringsAsGlibReadsThem(desktopFile, "Icon Comment");
+    ASSERT_EQ(app.size(), 2U);
+    for (const char* path : kAwkwardPaths) {
+        Autostart a;
+        ASSERT_TRUE(a.service(QString::fromUtf8(path)).registerItem()) << path;
+        EXPECT_EQ(stringsAsGlibReadsThem(a.entry, "TryExec Icon Comment"),
+                  (std::vector<std::string>{path, app[0], app[1]}))
+            << contents(a.entry);
+    }
 }
 
 TEST(XdgAutostart, TheUsersOwnEntryIsReadNotRewritten)

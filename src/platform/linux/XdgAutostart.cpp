@@ -35,6 +35,38 @@ Node nodeAt(const QString& path)
     return S_ISREG(info.st_mode) ? Node::file : Node::other;
 }
 
+// The entry's Comment: the program's one-line description, as its .desktop file gives it in English.
+const QString kDescription = QStringLiteral("Shows memory, CPU and GPU load and the thermal state on the panel");
+
+// A Desktop Entry string value: the format's escapes (\\, \n, \t, \r), and \s for a space at either end,
+// which readers would trim.
+QString stringValue(const QString& text)
+{
+    QString value;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case u'\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            value += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            value += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            value += QStringLiteral("\\r");
+            break;
+        case u' ':
+            value += i == 0 || i == text.size() - 1 ? QStringLiteral("\\s") : QStringLiteral(" ");
+            break;
+        default:
+            value += text[i];
+        }
+    }
+    return value;
+}
+
 } // namespace
 
 XdgAutostart::XdgAutostart(QString configHome, QString executable)
@@ -67,27 +99,7 @@ QString XdgAutostart::execArgument(const QString& argument)
         }
         quoted = u'"' + inner + u'"';
     }
-    // The key file's own escapes for a string value.
-    QString value;
-    for (const QChar c : quoted) {
-        switch (c.unicode()) {
-        case u'\\':
-            value += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            value += QStringLiteral("\\n");
-            break;
-        case u'\t':
-            value += QStringLiteral("\\t");
-            break;
-        case u'\r':
-            value += QStringLiteral("\\r");
-            break;
-        default:
-            value += c;
-        }
-    }
-    return value;
+    return stringValue(quoted);
 }
 
 LoginItemStatus XdgAutostart::status() const
@@ -150,13 +162,18 @@ bool XdgAutostart::registerItem()
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
+    // TryExec: once the program is gone (the package removed, the build tree deleted), the session skips the
+    // entry instead of failing to start it. TryExec is a plain path, not an Exec line: only the string escapes.
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Corvane\n"
-                                         "Exec=%1\n"
+                                         "Comment=%1\n"
+                                         "Icon=org.corvane.Corvane\n"
+                                         "TryExec=%2\n"
+                                         "Exec=%3\n"
                                          "Hidden=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execArgument(m_executable));
+                              .arg(stringValue(kDescription), stringValue(m_executable), execArgument(m_executable));
     file.write(entry.toUtf8());
     return file.commit();
 }
