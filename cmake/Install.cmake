@@ -51,10 +51,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvane.org/)
-# Libraries from the binary (dpkg-shlibdeps); Qt's platform plugins are loaded at run time, so they are named:
-# xcb for X11 (and XWayland), and Wayland's, without which a Wayland session lacking XWayland aborts at start.
+# Libraries from the binary (dpkg-shlibdeps). Qt's X11 platform plugin comes with libqt6gui6, which that brings;
+# Wayland's is recommended below, without it a Wayland session lacking XWayland aborts at start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # A CJK font, without which Japanese, Chinese and Korean text shows as boxes. The GNOME Shell extension that lets
 # GNOME show the item is only suggested: it depends on GNOME Shell, which apt would otherwise install by default
 # on every other desktop too.
