@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt program on the panel's desktop can cost: the same toolkit and event loop as Corvane, one read
 // of /proc/stat every 0.7 s, and nothing else. bench/measure-desktop measures it beside Corvane, so the
 // machine's own cost of waking a process (large on virtual machines) can be told apart from Corvane's work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one sample cycle against the cost of merely reading the same files.
 //
 //   corvane_bench                       all benchmarks, then the cycle/floor ratios

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A desktop machine's files written into a scratch directory: /proc/stat and /proc/meminfo of the 16-CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What drawing costs: the panel label at scale 2 and the pieces of its refresh on the panel, and one popup
 // repaint with five minutes of history in each of the four charts and 64 cores. Runs off screen.
 //

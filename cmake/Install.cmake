@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where everything goes, by the freedesktop and Debian conventions (GNUInstallDirs), and the Debian package.
 include(GNUInstallDirs)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUTPUT, the installed .desktop file or AppStream metainfo, from INPUT (data/) with each translatable text
 # followed by its translations from the program's catalogs (CATALOG_DIR/corvane_*.ts): the .desktop file's
 # GenericName and Comment lines get `GenericName[de]=…` lines, the metainfo's summary gets `<summary xml:lang="de">`.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUT, a header defining CORVANE_COMMIT as the source tree's commit (empty outside a git checkout), and
 # touches it only when the commit changed, so that a build after a new commit recompiles one file.
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --short=12 HEAD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Formatting.h"
 
 #include "settings/Locale.h"

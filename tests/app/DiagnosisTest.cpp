@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane --diagnose against fixture trees: what each source found, in words a user can paste into a report.
 #include "app/Diagnosis.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's placement triggers against real message buses: a stand-in watcher on a private session bus and a
 // stand-in logind on a second private bus in the system bus's role.
 #include "desktop/DesktopPlacementTriggers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop portals the program uses, against a stand-in portal on a private bus: the Background portal for
 // launch at login inside a Flatpak sandbox, and the Settings portal's colour scheme.
 #include "desktop/BackgroundPortal.h"

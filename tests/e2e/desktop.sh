@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end scripts: a private X server, session bus, xfconf and panel, with helpers.
 # Scripts call `begin_session "$0" "$@"` first: it re-runs the script inside a private session bus, then sets
 # CORVANE (the program, $1) and WORK (a scratch folder, removed at exit with every process started here).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced after desktop.sh (and begin_session) by the scripts that run GNOME Shell with its AppIndicator extension
 # under Xvfb: tests/e2e/gnome-shell.sh and bench/measure-desktop. start_gnome_shell brings the shell up with the
 # extension on and the top bar settled, and sets SHELL_PID, CLOCK_LEFT and CLOCK_RIGHT; APP, when set, is ended

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end on GNOME Shell with its AppIndicator extension, under Xvfb: the item must show its label in the top
 # bar, as text beside a small icon. Measures the part of the bar that changes when the program starts: the text
 # label takes several hundred px, an icon alone about 20.

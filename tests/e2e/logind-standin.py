@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A minimal org.freedesktop.login1 for a test's private system bus: gnome-shell and mutter refuse to start
 # without logind, and a container has none. One seat, one active local session of the calling user, no sleep.
 #

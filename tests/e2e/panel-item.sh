@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end on a real desktop stack: Xvfb, a session bus, xfconfd and xfce4-panel as the StatusNotifierItem
 # host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM,
 # SIGHUP (handled, or left ignored) and a settings file it cannot read.

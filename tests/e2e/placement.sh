@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end on xfce4-panel: in the left-end mode the item re-registers (under a new service name, so the panel
 # puts it at the end anew) after what may have pushed it away, and never in the custom mode:
 # - another program's item registering: about 1 s later;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end on xfce4-panel: Settings… in the popup, clicked with the pointer, opens the settings window; a label
 # size picked with the keyboard is stored at once and the panel's label image follows; Esc hides the window and
 # the next opening brings the same window back. Under xfwm4, which prevents focus stealing, Settings… from the

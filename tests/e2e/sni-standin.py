@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Another program's panel item: a minimal StatusNotifierItem that registers with the watcher, as any tray
 # program does when it starts.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end without a StatusNotifierWatcher: only trayer, an XEmbed tray, started after the program. The
 # program falls back to a QSystemTrayIcon, which the tray embeds; clicking it opens the popup. Then the same
 # without any session bus, where a lock file keeps the instance single.

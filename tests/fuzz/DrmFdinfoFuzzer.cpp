@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // /proc/<pid>/fdinfo/<fd> of a DRM client: the GPU's render-engine counters.
 #include "FuzzCheck.h"
 #include "platform/linux/DrmFdinfo.h"

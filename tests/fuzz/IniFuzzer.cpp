@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's reader and writer: any bytes are either refused or read, and a file that is read comes
 // back byte for byte; changes made to it are read back exactly, with every other key as it was.
 #include "FuzzCheck.h"

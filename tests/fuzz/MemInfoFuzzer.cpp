@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // /proc/meminfo, and the six memory figures made from it together with the RAM that zram devices take.
 #include "FuzzCheck.h"
 #include "platform/linux/MemInfo.h"

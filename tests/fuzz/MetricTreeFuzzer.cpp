@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LinuxMetricSources and the monitor over a whole scratch tree of kernel files, for three cycles.
 //
 // The input is cut at every kSeparator byte into pieces. The first kFiles.size() pieces are the tree's files

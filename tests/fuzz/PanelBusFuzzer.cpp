@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel item's D-Bus handlers, org.kde.StatusNotifierItem and com.canonical.dbusmenu, called as QtDBus calls
 // them, with whatever arguments any peer on the session bus may send.
 //

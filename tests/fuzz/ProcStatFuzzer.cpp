@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // /proc/stat: the tick counters behind the CPU loads.
 #include "FuzzCheck.h"
 #include "platform/linux/ProcStat.h"

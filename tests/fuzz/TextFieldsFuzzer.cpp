@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers behind every sysfs read: one-number attributes, one-word attributes, uevent files and the
 // numbered directory names the probes list.
 #include "FuzzCheck.h"

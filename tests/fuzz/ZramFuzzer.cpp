@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // /sys/block/zramN/mm_stat: the RAM a zram device takes.
 #include "FuzzCheck.h"
 #include "platform/linux/MemInfo.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed layout and the files that describe the program to the desktop:
 # - the manual page is valid (man --warnings);
 # - --help and the manual page list the same options;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dbusmenu handlers called as the bus calls them, with whatever numbers and names a peer may send: the
 // entries there are answer as ever, anything else gets nothing back and sets nothing off.
 #include "panel/PanelMenu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel item against a real message bus: a private dbus-daemon, a stand-in StatusNotifierWatcher, and a
 // host-like peer that reads the item's properties and counts its signals, as panels do.
 #include "panel/PanelStatusItem.h"

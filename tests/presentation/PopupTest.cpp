@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "presentation/ContentView.h"
 #include "presentation/CoreList.h"
 #include "presentation/DetailTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for NVIDIA's libnvidia-ml.so.1, built only for the tests. It reports one GPU at whatever PCI
 // address is asked for. The environment steers it, read afresh on every call:
 //   FAKE_NVML_GPU    utilisation in percent (55 when unset)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of test programs that need a Qt application object: event loop, file watches, resources, and
 // (with CORVANE_TEST_WIDGETS) widgets and images, drawn off screen.
 #include <gtest/gtest.h>
