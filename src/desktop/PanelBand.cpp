@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace corvane {
 
@@ -16,17 +17,14 @@ QList<ScreenArea> screenAreas()
 
 bool isInPanelBand(QPoint at, const QList<ScreenArea>& screens, int thickness)
 {
-    for (const ScreenArea& screen : screens) {
+    return std::ranges::any_of(screens, [at, thickness](const ScreenArea& screen) {
         const QRect& frame = screen.geometry;
         const int gap = screen.available.top() - frame.top();
         const int band = gap <= thickness ? thickness : gap;
         // The frame's far edges are x + width and y + band, as the bounds are inclusive.
-        if (frame.left() <= at.x() && at.x() <= frame.left() + frame.width() && frame.top() <= at.y() &&
-            at.y() <= frame.top() + band) {
-            return true;
-        }
-    }
-    return false;
+        return frame.left() <= at.x() && at.x() <= frame.left() + frame.width() && frame.top() <= at.y() &&
+               at.y() <= frame.top() + band;
+    });
 }
 
 } // namespace corvane

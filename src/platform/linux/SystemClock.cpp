@@ -1,6 +1,6 @@
 #include "SystemClock.h"
 
-#include <time.h>
+#include <ctime>
 
 namespace corvane::platform {
 
