@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,44 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     return QApplication::exec();
 }
 
+// --snapshot: samples for a while, then writes the label images, the popup image and the readings into `folder`.
+int runSnapshot(QCoreApplication& app, MemoryMonitor& monitor, const QString& folder)
+{
+    QString error;
+    if (!prepareSnapshotFolder(folder, error)) {
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
+        return 1;
+    }
+    SettingsStore settings;
+    int status = 0;
+    QTimer::singleShot(kSnapshotDelayMs, &app, [&] {
+        QString error;
+        if (writeSnapshot(monitor, settings, folder, error)) {
+            std::printf("Snapshot written to %s\n", qPrintable(QDir::toNativeSeparators(folder)));
+        } else {
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
+            status = 1;
+        }
+        QCoreApplication::exit(status);
+    });
+    return QCoreApplication::exec();
+}
+
+// --cycles: prints the readings of `count` sample cycles (the option's text, refused unless a count).
+int runCycles(QCoreApplication& app, MemoryMonitor& monitor, const QString& count)
+{
+    QString error;
+    const std::optional<int> cycles = parseCycleCount(count, error);
+    if (!cycles) {
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
+        return 2;
+    }
+    QTextStream out(stdout);
+    ReadingsReport report(monitor, out, *cycles);
+    QObject::connect(&report, &ReadingsReport::finished, &app, &QCoreApplication::quit);
+    return QCoreApplication::exec();
+}
+
 // The Qt application the command line needs, told from its words before Qt parses it: Qt reads its own options
 // (-platform...) while the application is built, and the GUI one aborts the process when it can't start.
 enum class Launch
@@ -127,10 +166,11 @@ Launch launchFor(const QStringList& arguments)
 
 // argv for the Qt application: off screen, the offscreen platform named last so that it wins over the user's
 // -platform, and X11's -display left out (that platform would not take it).
-std::vector<char*> qtArguments(int argc, char* argv[], bool offscreen)
+std::vector<char*> qtArguments(int argc, char** argv, bool offscreen)
 {
-    static char platformOption[] = "-platform";
-    static char offscreenPlatform[] = "offscreen";
+    // Writable, as argv is.
+    static auto platformOption = std::to_array("-platform");
+    static auto offscreenPlatform = std::to_array("offscreen");
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         const bool display = std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0;
@@ -141,8 +181,8 @@ std::vector<char*> qtArguments(int argc, char* argv[], bool offscreen)
         arguments.push_back(argv[i]);
     }
     if (offscreen) {
-        arguments.push_back(platformOption);
-        arguments.push_back(offscreenPlatform);
+        arguments.push_back(platformOption.data());
+        arguments.push_back(offscreenPlatform.data());
     }
     arguments.push_back(nullptr);
     return arguments;
@@ -155,7 +195,7 @@ void usageError(const QString& message)
 
 } // namespace
 
-int runApplication(int argc, char* argv[])
+int runApplication(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
@@ -259,41 +299,12 @@ int runApplication(int argc, char* argv[])
     }
 
     if (parser.isSet(snapshotOption)) {
-        const QString folder = QDir(parser.value(snapshotOption)).absolutePath();
-        QString error;
-        if (!prepareSnapshotFolder(folder, error)) {
-            std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
-            return 1;
-        }
-        SettingsStore settings;
-        int status = 0;
-        QTimer::singleShot(kSnapshotDelayMs, app.get(), [&] {
-            QString error;
-            if (writeSnapshot(monitor, settings, folder, error)) {
-                std::printf("Snapshot written to %s\n", qPrintable(QDir::toNativeSeparators(folder)));
-            } else {
-                std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
-                status = 1;
-            }
-            QCoreApplication::exit(status);
-        });
-        return QCoreApplication::exec();
+        return runSnapshot(*app, monitor, QDir(parser.value(snapshotOption)).absolutePath());
     }
-
-    if (!parser.isSet(cyclesOption)) {
-        return runOnPanel(static_cast<QApplication&>(*app), monitor, clock);
+    if (parser.isSet(cyclesOption)) {
+        return runCycles(*app, monitor, parser.value(cyclesOption));
     }
-
-    QString error;
-    const std::optional<int> cycles = parseCycleCount(parser.value(cyclesOption), error);
-    if (!cycles) {
-        std::fprintf(stderr, "corvane: %s\n", qPrintable(error));
-        return 2;
-    }
-    QTextStream out(stdout);
-    ReadingsReport report(monitor, out, *cycles);
-    QObject::connect(&report, &ReadingsReport::finished, app.get(), &QCoreApplication::quit);
-    return QCoreApplication::exec();
+    return runOnPanel(static_cast<QApplication&>(*app), monitor, clock);
 }
 
 } // namespace corvane

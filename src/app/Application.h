@@ -4,6 +4,6 @@
 namespace corvane {
 
 // The whole program: parses the command line, builds the monitor and runs the event loop.
-int runApplication(int argc, char* argv[]);
+int runApplication(int argc, char** argv);
 
 } // namespace corvane

@@ -28,7 +28,7 @@ QSize MenuRow::sizeHint() const
     return {popup::width, QFontMetrics(font()).height() + 8};
 }
 
-void MenuRow::paintEvent(QPaintEvent*)
+void MenuRow::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -41,13 +41,13 @@ void MenuRow::paintEvent(QPaintEvent*)
     painter.drawText(rect().adjusted(popup::inset, 0, -popup::inset, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
-void MenuRow::enterEvent(QEnterEvent*)
+void MenuRow::enterEvent(QEnterEvent* /*event*/)
 {
     m_hovered = true;
     update();
 }
 
-void MenuRow::leaveEvent(QEvent*)
+void MenuRow::leaveEvent(QEvent* /*event*/)
 {
     m_hovered = false;
     update();
@@ -70,12 +70,12 @@ void MenuRow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void MenuRow::focusInEvent(QFocusEvent*)
+void MenuRow::focusInEvent(QFocusEvent* /*event*/)
 {
     update();
 }
 
-void MenuRow::focusOutEvent(QFocusEvent*)
+void MenuRow::focusOutEvent(QFocusEvent* /*event*/)
 {
     update();
 }

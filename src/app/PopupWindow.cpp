@@ -150,7 +150,7 @@ void PopupWindow::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void PopupWindow::paintEvent(QPaintEvent*)
+void PopupWindow::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), popup::background);

@@ -2,8 +2,10 @@
 #include "SignalHandler.h"
 
 #include <QSocketNotifier>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <span>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@ namespace corvane {
 
 namespace {
 
-int g_sockets[2] = {-1, -1};
+std::array<int, 2> g_sockets = {-1, -1};
 
 void onSignal(int number)
 {
@@ -21,13 +23,14 @@ void onSignal(int number)
     errno = saved;
 }
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 
 SignalHandler::SignalHandler(QObject* parent) : QObject(parent)
 {
-    if (g_sockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets) != 0) {
+    if (g_sockets[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets.data()) != 0) {
         return;
     }
     m_notifier = new QSocketNotifier(g_sockets[0], QSocketNotifier::Read, this);
@@ -38,7 +41,7 @@ SignalHandler::SignalHandler(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
         struct sigaction previous
         {};
         // Whoever started us with the signal ignored meant it: keep it so.
@@ -74,14 +77,14 @@ SignalHandler::~SignalHandler()
 
 void SignalHandler::readSignals()
 {
-    unsigned char bytes[16];
+    std::array<unsigned char, 16> bytes{};
     for (;;) {
-        const auto count = ::read(g_sockets[0], bytes, sizeof bytes);
+        const auto count = ::read(g_sockets[0], bytes.data(), bytes.size());
         if (count <= 0) {
             return;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            emit endRequested(bytes[i]);
+        for (const unsigned char number : std::span(bytes).first(static_cast<std::size_t>(count))) {
+            emit endRequested(number);
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
 class QSocketNotifier;
 
@@ -34,7 +35,7 @@ private:
     void readSignals();
 
     QSocketNotifier* m_notifier = nullptr;
-    int m_handled[3] = {}; // the signals given our handler, to restore at destruction; 0 where none
+    std::array<int, 3> m_handled{}; // the signals given our handler, to restore at destruction; 0 where none
 };
 
 } // namespace corvane

@@ -34,7 +34,7 @@ public:
     static inline const QString busName = QStringLiteral("org.corvane.Corvane");
 
 private:
-    Outcome claimBusName(const QDBusConnection& bus);
+    static Outcome claimBusName(const QDBusConnection& bus);
     Outcome takeLockFile(const QString& lockFolder);
 
     std::unique_ptr<QLockFile> m_lock;

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLayout>
 #include <QSaveFile>
+#include <array>
 
 namespace corvane {
 
@@ -122,11 +123,11 @@ bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const 
     }
     const QDir dir(folder);
     const Locale locale = interfaceLocale(settings);
-    const std::pair<const char*, MenuBarSize> sizes[] = {
+    const std::array<std::pair<const char*, MenuBarSize>, 3> sizes{{
         {"label-small.png", MenuBarSize::small},
         {"label-medium.png", MenuBarSize::medium},
         {"label-large.png", MenuBarSize::large},
-    };
+    }};
     for (const auto& [name, size] : sizes) {
         if (!writeImage(dir.filePath(QString::fromLatin1(name)),
                         renderStatusImage(monitor, locale, size, {.scale = kScale, .color = Qt::black, .font = {}}),

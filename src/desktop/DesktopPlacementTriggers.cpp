@@ -92,8 +92,8 @@ void DesktopPlacementTriggers::selectRawReleases()
     // pointer, as a panel does while an item is dragged.
     xcb_input_xi_query_version_reply_t* version =
         xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
-    const bool usable =
-        version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+    const bool usable = version != nullptr &&
+                        (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
     std::free(version);
     if (!usable) {
         return;
@@ -110,7 +110,7 @@ void DesktopPlacementTriggers::selectRawReleases()
     m_xinputOpcode = extension->major_opcode;
 }
 
-bool DesktopPlacementTriggers::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+bool DesktopPlacementTriggers::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
     if (eventType != "xcb_generic_event_t") {
         return false;

@@ -121,7 +121,7 @@ LoginItemStatus XdgAutostart::entryStatus(const QString& path)
     }
     bool inEntry = false;
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine(64 * 1024).trimmed();
+        const QByteArray line = file.readLine(qint64{64} * 1024).trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";
             continue;

@@ -19,11 +19,12 @@ void appendBigEndian(QByteArray& out, quint32 value)
     out.append(static_cast<char>(value));
 }
 
-void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
+// A chunk of `type`, four letters such as "IHDR".
+void appendChunk(QByteArray& out, QByteArrayView type, const QByteArray& data)
 {
     appendBigEndian(out, static_cast<quint32>(data.size()));
     const qsizetype start = out.size();
-    out.append(type, 4);
+    out.append(type);
     out.append(data);
     appendBigEndian(out, static_cast<quint32>(::crc32_z(0, reinterpret_cast<const Bytef*>(out.constData() + start),
                                                         static_cast<z_size_t>(out.size() - start))));
@@ -82,8 +83,9 @@ QByteArray storedPng(const QImage& image)
             remaining -= part;
         }
     };
+    const char filterNone = 0;
     for (int y = 0; y < height; ++y) {
-        put("\0", 1);
+        put(&filterNone, 1);
         put(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
     }
     appendBigEndian(png, static_cast<quint32>(adler));

@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +93,7 @@ void PanelHost::askExtensionVersion(quint64 query, qsizetype extension)
                 const QDBusMessage answer = reply->reply();
                 std::optional<double> version;
                 if (!reply->isError() && !answer.arguments().isEmpty()) {
-                    const QVariantMap info =
-                        qdbus_cast<QVariantMap>(answer.arguments().constFirst().value<QDBusArgument>());
+                    const auto info = qdbus_cast<QVariantMap>(answer.arguments().constFirst().value<QDBusArgument>());
                     bool ok = false;
                     const double number = info.value(QStringLiteral("version")).toDouble(&ok);
                     const int state = info.value(QStringLiteral("state")).toInt();
@@ -161,13 +162,10 @@ QString hostProgram(const QString& root, qint64 pid)
 
 bool drawsIconsOnlyFromNames(const QString& program)
 {
-    for (const auto* name :
-         {"notification-area-applet", "ayatana-indicator-application-service", "indicator-application-service"}) {
-        if (sameProgram(program, QLatin1StringView(name))) {
-            return true;
-        }
-    }
-    return false;
+    constexpr std::array names{"notification-area-applet", "ayatana-indicator-application-service",
+                               "indicator-application-service"};
+    return std::ranges::any_of(names,
+                               [&program](const char* name) { return sameProgram(program, QLatin1StringView(name)); });
 }
 
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion)

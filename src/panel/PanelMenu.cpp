@@ -101,7 +101,7 @@ DBusMenuAdaptor::DBusMenuAdaptor(PanelMenu* menu) : QDBusAbstractAdaptor(menu), 
     connect(menu, &PanelMenu::layoutChanged, this, [this](uint revision) { emit LayoutUpdated(revision, kRootId); });
 }
 
-QString DBusMenuAdaptor::textDirection() const
+QString DBusMenuAdaptor::textDirection() const // NOLINT(readability-convert-member-functions-to-static)
 {
     return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
 }
@@ -179,7 +179,7 @@ QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList& events)
     return unknown;
 }
 
-bool DBusMenuAdaptor::AboutToShow(int id)
+bool DBusMenuAdaptor::AboutToShow(int id) // NOLINT(readability-convert-member-functions-to-static)
 {
     (void)id;
     return false; // the layout is always current

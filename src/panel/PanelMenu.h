@@ -94,10 +94,14 @@ class DBusMenuAdaptor : public QDBusAbstractAdaptor
 public:
     explicit DBusMenuAdaptor(PanelMenu* menu);
 
+    // The properties' getters are members, as the interface's properties are the menu's, even where the answer
+    // is the same for every menu.
+    // NOLINTBEGIN(readability-convert-member-functions-to-static)
     [[nodiscard]] uint version() const { return 3; }
     [[nodiscard]] QString textDirection() const;
     [[nodiscard]] QString status() const { return QStringLiteral("normal"); }
     [[nodiscard]] QStringList iconThemePath() const { return {}; }
+    // NOLINTEND(readability-convert-member-functions-to-static)
 
     // (Types spelled out in full below: QtDBus finds a slot's types by the names moc records.)
 public slots:

@@ -109,9 +109,11 @@ bool RuntimeFolder::create(const QString& name, const QByteArray& data) const
     return true;
 }
 
-bool RuntimeFolder::remove(const QString& name) const
+void RuntimeFolder::remove(const QString& name) const
 {
-    return m_fd >= 0 && isPlainName(name) && ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0;
+    if (m_fd >= 0 && isPlainName(name)) {
+        ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0);
+    }
 }
 
 QStringList RuntimeFolder::entries() const

@@ -36,8 +36,9 @@ public:
 
     // Creates `name` (a plain file name) with `data`, refusing anything already there. False on any failure,
     // with nothing left behind.
-    bool create(const QString& name, const QByteArray& data) const;
-    bool remove(const QString& name) const;
+    [[nodiscard]] bool create(const QString& name, const QByteArray& data) const;
+    // Removes `name` where it can; what stays behind of ours is swept by the next instance.
+    void remove(const QString& name) const;
     // Plain file names in the folder.
     [[nodiscard]] QStringList entries() const;
 

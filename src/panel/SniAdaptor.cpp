@@ -77,7 +77,7 @@ void SniAdaptor::SecondaryActivate(int x, int y)
     m_item->activate(x, y);
 }
 
-void SniAdaptor::Scroll(int, const QString&) {}
+void SniAdaptor::Scroll(int /*delta*/, const QString& /*orientation*/) {}
 
 void SniAdaptor::ProvideXdgActivationToken(const QString& token)
 {

@@ -46,6 +46,9 @@ class SniAdaptor : public QDBusAbstractAdaptor
 public:
     explicit SniAdaptor(PanelStatusItem* item);
 
+    // The properties' getters are members, as the interface's properties are the item's, even where the answer
+    // is the same for every item.
+    // NOLINTBEGIN(readability-convert-member-functions-to-static)
     [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
     [[nodiscard]] QString id() const { return QStringLiteral("corvane"); }
     [[nodiscard]] QString title() const { return QStringLiteral("Corvane"); }
@@ -62,6 +65,7 @@ public:
     [[nodiscard]] QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
     [[nodiscard]] QString emptyString() const { return {}; }
     [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
+    // NOLINTEND(readability-convert-member-functions-to-static)
 
 public slots:
     void Activate(int x, int y);

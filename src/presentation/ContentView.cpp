@@ -200,7 +200,7 @@ void ContentView::showEvent(QShowEvent* event)
     refresh();
 }
 
-void ContentView::paintEvent(QPaintEvent*)
+void ContentView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), popup::background);

@@ -61,7 +61,9 @@ double CoreList::lineHeight() const
 QRectF CoreList::cellRect(std::size_t index) const
 {
     const double cellWidth = std::max(10.0, (width() - kColumnSpacing) / 2);
-    const auto row = static_cast<double>(index / 2);
+    // Two cells a row.
+    const std::size_t rowIndex = index / 2;
+    const auto row = static_cast<double>(rowIndex);
     const auto column = static_cast<double>(index % 2);
     return {column * (cellWidth + kColumnSpacing), row * (lineHeight() + kRowSpacing), cellWidth, lineHeight()};
 }
@@ -78,7 +80,7 @@ QSize CoreList::minimumSizeHint() const
     return sizeHint();
 }
 
-void CoreList::paintEvent(QPaintEvent*)
+void CoreList::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -59,7 +59,7 @@ QSize DetailTable::minimumSizeHint() const
     return sizeHint();
 }
 
-void DetailTable::paintEvent(QPaintEvent*)
+void DetailTable::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);

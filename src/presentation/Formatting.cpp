@@ -171,7 +171,7 @@ QString formatByteCount(std::uint64_t bytes, const icu::Locale& locale)
                            icu::MeasureUnit::getTerabyte(), icu::MeasureUnit::getPetabyte()};
     constexpr std::array fractionDigits{0, 0, 1, 2, 2, 2};
     std::size_t unit = 0;
-    double value = static_cast<double>(bytes);
+    auto value = static_cast<double>(bytes);
     while (unit + 1 < units.size() && value >= 1024.0) {
         value /= 1024.0;
         ++unit;

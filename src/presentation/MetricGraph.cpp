@@ -201,7 +201,7 @@ QRectF MetricGraph::plotRect() const
     return {0, static_cast<double>(headerHeight() + 4), static_cast<double>(width()), m_data.height};
 }
 
-void MetricGraph::paintEvent(QPaintEvent*)
+void MetricGraph::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -241,7 +241,7 @@ void MetricGraph::paintEvent(QPaintEvent*)
 
     const QColor colour = levelColor(m_data.current);
     QColor area25 = colour;
-    area25.setAlphaF(0.25f);
+    area25.setAlphaF(0.25F);
     painter.fillPath(area, area25);
 
     // The line's outline, filled: the same segments as the area's edge (curves flattened), at a fraction of

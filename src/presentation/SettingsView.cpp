@@ -67,12 +67,12 @@ protected:
         const bool picked = isChecked();
         QColor fill = picked ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button);
         if (!picked && underMouse() && isEnabled()) {
-            fill = mixed(fill, colours.color(QPalette::Highlight), 0.15);
+            fill = mixed(fill, colours.color(QPalette::Highlight), 0.15F);
         }
         if (isDown()) {
-            fill = mixed(fill, colours.color(QPalette::ButtonText), 0.15);
+            fill = mixed(fill, colours.color(QPalette::ButtonText), 0.15F);
         }
-        const QColor edge = mixed(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.35);
+        const QColor edge = mixed(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.35F);
         painter.fillPath(shape, fill);
         painter.setPen(QPen(edge, 1));
         painter.drawPath(shape);
@@ -116,7 +116,7 @@ private:
     static constexpr int kMinimumHeight = 26;
     static constexpr qreal kRadius = 5;
 
-    static QColor mixed(const QColor& from, const QColor& to, qreal amount)
+    static QColor mixed(const QColor& from, const QColor& to, float amount)
     {
         return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
                                 from.greenF() + (to.greenF() - from.greenF()) * amount,
@@ -185,7 +185,7 @@ QStringList rawValues(const auto& cases)
 // Checks the segment of `value`, one of `cases` in the order of the segments.
 template <typename T, std::size_t N> void check(QButtonGroup* group, const std::array<T, N>& cases, T value)
 {
-    const auto at = std::find(cases.begin(), cases.end(), value);
+    const auto* const at = std::find(cases.begin(), cases.end(), value);
     if (QAbstractButton* button = group->button(static_cast<int>(at - cases.begin()))) {
         const QSignalBlocker blocker(group);
         button->setChecked(true);
@@ -233,7 +233,7 @@ QPalette schemePalette(bool dark)
 SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, QWidget* parent)
     : QWidget(parent), m_store(store), m_loginItems(loginItems), m_languageSetting(store, setting::appLanguage, this),
       m_sizeSetting(store, setting::menuBarSize, this), m_positionSetting(store, setting::menuBarPosition, this),
-      m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this)), m_saveProblem(nullptr)
+      m_launchAtLogin(new LoginToggle(this)), m_language(new QComboBox(this))
 {
     auto* form = new QFormLayout(this);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -324,19 +324,19 @@ void SettingsView::localize()
 {
     const Locale locale = localeForLanguage(m_languageSetting.value());
     const auto text = [&](const char* key) { return localizedString(QString::fromUtf8(key), locale); };
-    const char* const labels[] = {"ログイン時に起動", "言語", "メニューバーの表示", "メニューバーの位置"};
+    const std::array labels{"ログイン時に起動", "言語", "メニューバーの表示", "メニューバーの位置"};
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         m_labels[i]->setText(text(labels[i]));
     }
     m_launchAtLogin->setAccessibleName(m_labels[0]->text());
     m_language->setAccessibleName(m_labels[1]->text());
     m_language->setItemText(0, localizedString(kSystemKey, locale));
-    const char* const sizes[] = {"小", "中", "大"};
+    const std::array sizes{"小", "中", "大"};
     for (int i = 0; i < 3; ++i) {
         m_sizes->button(i)->setText(text(sizes[i]));
         m_sizes->button(i)->setAccessibleName(m_labels[2]->text() + u' ' + m_sizes->button(i)->text());
     }
-    const char* const positions[] = {"左端", "⌘ドラッグで移動"};
+    const std::array positions{"左端", "⌘ドラッグで移動"};
     for (int i = 0; i < 2; ++i) {
         m_positions->button(i)->setText(text(positions[i]));
         m_positions->button(i)->setAccessibleName(m_labels[3]->text() + u' ' + m_positions->button(i)->text());

@@ -66,7 +66,7 @@ private:
     QComboBox* m_language;
     QButtonGroup* m_sizes;
     QButtonGroup* m_positions;
-    QLabel* m_saveProblem;
+    QLabel* m_saveProblem = nullptr;
 };
 
 } // namespace corvane

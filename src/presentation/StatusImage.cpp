@@ -209,7 +209,7 @@ QString spacesFor(double spacing, double fontSize)
         return {};
     }
     const auto count = std::max<qsizetype>(1, std::lround(spacing / (0.28 * fontSize)));
-    return QString(count, u' ');
+    return {count, u' '};
 }
 
 // Padded with FIGURE SPACEs (as wide as a digit) to the length of its placeholder.

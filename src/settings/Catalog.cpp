@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTranslator>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kContext = "Corvane";
 
 // The keys, marked for lupdate (the update_translations target) in the one place they are listed.
-const char* const kKeys[] = {
+constexpr std::array kKeys{
     QT_TRANSLATE_NOOP("Corvane", "正常"),
     QT_TRANSLATE_NOOP("Corvane", "やや高"),
     QT_TRANSLATE_NOOP("Corvane", "高"),

@@ -2,6 +2,11 @@
 #include "IniDocument.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace corvane {
 
@@ -110,20 +115,76 @@ QString headerOfSection(const QString& section)
 
 bool isSpecialValue(QStringView text)
 {
-    static const char16_t* const prefixes[] = {u"@ByteArray(", u"@String(", u"@Variant(", u"@DateTime(",
-                                               u"@Rect(",      u"@Size(",   u"@Point("};
+    static constexpr std::array prefixes{u"@ByteArray(", u"@String(", u"@Variant(", u"@DateTime(",
+                                         u"@Rect(",      u"@Size(",   u"@Point("};
     if (text == u"@Invalid()") {
         return true;
     }
-    if (!text.endsWith(u')')) {
-        return false;
+    return text.endsWith(u')') && std::ranges::any_of(prefixes, [text](const char16_t* prefix) {
+               return text.startsWith(QStringView(prefix));
+           });
+}
+
+bool isOctal(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
+
+int hexValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9') {
+        return c.unicode() - u'0';
     }
-    for (const char16_t* prefix : prefixes) {
-        if (text.startsWith(QStringView(prefix))) {
-            return true;
+    if (c >= u'a' && c <= u'f') {
+        return c.unicode() - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c.unicode() - u'A' + 10;
+    }
+    return -1;
+}
+
+// The character an escape in a value stands for, `i` at the character after the backslash and moved past the
+// escape; nothing for an unknown escape, which QSettings drops.
+std::optional<QChar> escapedCharacter(QStringView raw, qsizetype& i)
+{
+    // The escapes of one letter and the characters they stand for.
+    constexpr std::u16string_view letters = u"abfnrtv\"?'\\";
+    constexpr std::u16string_view characters = u"\a\b\f\n\r\t\v\"?'\\";
+    const QChar e = raw[i++];
+    if (const std::size_t at = letters.find(e.unicode()); at != std::u16string_view::npos) {
+        return QChar(characters[at]);
+    }
+    if (e == u'x' && i < raw.size() && hexValue(raw[i]) >= 0) {
+        char16_t code = 0;
+        while (i < raw.size() && hexValue(raw[i]) >= 0) {
+            code = static_cast<char16_t>((code << 4) + hexValue(raw[i++]));
         }
+        return QChar(code);
     }
-    return false;
+    if (isOctal(e)) {
+        auto code = static_cast<char16_t>(e.unicode() - u'0');
+        while (i < raw.size() && isOctal(raw[i])) {
+            code = static_cast<char16_t>((code << 3) + (raw[i++].unicode() - u'0'));
+        }
+        return QChar(code);
+    }
+    return std::nullopt;
+}
+
+// The line of `text` that begins at `start`, and its ending: QSettings ends a line at "\n", "\r\n" and a lone
+// "\r" alike.
+std::pair<QString, QString> lineAt(const QString& text, qsizetype start)
+{
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') {
+        ++end;
+    }
+    if (end == text.size()) {
+        return {text.sliced(start), QString()};
+    }
+    const bool crlf = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
+    return {text.sliced(start, end - start), crlf ? QStringLiteral("\r\n") : text.sliced(end, 1)};
 }
 
 } // namespace
@@ -152,20 +213,6 @@ IniValue unescapedValue(QStringView raw)
         }
         chopLimit = current.size();
     };
-    const auto isOctal = [](QChar c) { return c >= u'0' && c <= u'7'; };
-    const auto hexValue = [](QChar c) -> int {
-        if (c >= u'0' && c <= u'9') {
-            return c.unicode() - u'0';
-        }
-        if (c >= u'a' && c <= u'f') {
-            return c.unicode() - u'a' + 10;
-        }
-        if (c >= u'A' && c <= u'F') {
-            return c.unicode() - u'A' + 10;
-        }
-        return -1;
-    };
-
     skipSpaces();
     while (i < raw.size()) {
         const QChar c = raw[i];
@@ -174,36 +221,9 @@ IniValue unescapedValue(QStringView raw)
             if (i >= raw.size()) {
                 break;
             }
-            const QChar e = raw[i++];
-            static const char16_t simple[][2] = {{u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'n', u'\n'},
-                                                 {u'r', u'\r'}, {u't', u'\t'},  {u'v', u'\v'}, {u'"', u'"'},
-                                                 {u'?', u'?'},  {u'\'', u'\''}, {u'\\', u'\\'}};
-            bool done = false;
-            for (const auto& pair : simple) {
-                if (e == QChar(pair[0])) {
-                    current += QChar(pair[1]);
-                    done = true;
-                    break;
-                }
+            if (const std::optional<QChar> decoded = escapedCharacter(raw, i)) {
+                current += *decoded;
             }
-            if (done) {
-                chopLimit = current.size();
-                continue;
-            }
-            if (e == u'x' && i < raw.size() && hexValue(raw[i]) >= 0) {
-                char16_t code = 0;
-                while (i < raw.size() && hexValue(raw[i]) >= 0) {
-                    code = static_cast<char16_t>((code << 4) + hexValue(raw[i++]));
-                }
-                current += QChar(code);
-            } else if (isOctal(e)) {
-                auto code = static_cast<char16_t>(e.unicode() - u'0');
-                while (i < raw.size() && isOctal(raw[i])) {
-                    code = static_cast<char16_t>((code << 3) + (raw[i++].unicode() - u'0'));
-                }
-                current += QChar(code);
-            }
-            // Any other escaped character is dropped.
             chopLimit = current.size();
         } else if (c == u'"') {
             ++i;
@@ -264,18 +284,9 @@ std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
     QString section;
     qsizetype start = 0;
     while (start < text.size()) {
-        // QSettings ends a line at "\n", "\r\n" and a lone "\r" alike.
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') {
-            ++end;
-        }
         Line line;
-        line.text = text.sliced(start, end - start);
-        if (end < text.size()) {
-            const bool crlf = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
-            line.ending = crlf ? QStringLiteral("\r\n") : text.sliced(end, 1);
-        }
-        start = end + line.ending.size();
+        std::tie(line.text, line.ending) = lineAt(text, start);
+        start += line.text.size() + line.ending.size();
 
         const QStringView trimmed = QStringView(line.text).trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
@@ -328,12 +339,9 @@ QMap<QString, IniValue> IniDocument::values() const
 
 std::optional<IniValue> IniDocument::value(const QString& key) const
 {
-    for (auto line = m_lines.crbegin(); line != m_lines.crend(); ++line) {
-        if (line->key == key) {
-            return unescapedValue(line->rawValue);
-        }
-    }
-    return std::nullopt;
+    // The last line of the key, as QSettings reads it.
+    const auto line = std::find_if(m_lines.crbegin(), m_lines.crend(), [&key](const Line& l) { return l.key == key; });
+    return line == m_lines.crend() ? std::nullopt : std::optional(unescapedValue(line->rawValue));
 }
 
 void IniDocument::setText(const QString& key, const QString& text)
@@ -372,34 +380,42 @@ void IniDocument::setRaw(const QString& key, const QString& rawValue)
             break;
         }
     }
-    if (last >= 0) {
-        Line& line = m_lines[last];
-        const QStringView trimmed = QStringView(line.text).trimmed();
-        const qsizetype offset = trimmed.data() - line.text.constData();
-        const LineScan scan = scanLine(trimmed);
-        // The comment after the value stays, with the spaces before it, and so do the spaces after "=".
-        qsizetype commentStart = line.text.size();
-        if (scan.semicolon >= 0) {
-            commentStart = offset + scan.semicolon;
-            while (commentStart > offset + scan.equals + 1 && isTab(line.text[commentStart - 1])) {
-                --commentStart;
-            }
-        }
-        const QString comment = line.text.sliced(commentStart);
-        qsizetype valueStart = offset + scan.equals + 1;
-        while (valueStart < commentStart && isTab(line.text[valueStart])) {
-            ++valueStart;
-        }
-        line.text = line.text.first(valueStart) + rawValue + comment;
-        line.rawValue = rawValue;
-        for (qsizetype i = last - 1; i >= 0; --i) {
-            if (m_lines[i].key == key) {
-                m_lines.removeAt(i);
-            }
-        }
+    if (last < 0) {
+        insertLine(key, rawValue);
         return;
     }
+    replaceValue(m_lines[last], rawValue);
+    for (qsizetype i = last - 1; i >= 0; --i) {
+        if (m_lines[i].key == key) {
+            m_lines.removeAt(i);
+        }
+    }
+}
 
+void IniDocument::replaceValue(Line& line, const QString& rawValue)
+{
+    const QStringView trimmed = QStringView(line.text).trimmed();
+    const qsizetype offset = trimmed.data() - line.text.constData();
+    const LineScan scan = scanLine(trimmed);
+    // The comment after the value stays, with the spaces before it, and so do the spaces after "=".
+    qsizetype commentStart = line.text.size();
+    if (scan.semicolon >= 0) {
+        commentStart = offset + scan.semicolon;
+        while (commentStart > offset + scan.equals + 1 && isTab(line.text[commentStart - 1])) {
+            --commentStart;
+        }
+    }
+    const QString comment = line.text.sliced(commentStart);
+    qsizetype valueStart = offset + scan.equals + 1;
+    while (valueStart < commentStart && isTab(line.text[valueStart])) {
+        ++valueStart;
+    }
+    line.text = line.text.first(valueStart) + rawValue + comment;
+    line.rawValue = rawValue;
+}
+
+void IniDocument::insertLine(const QString& key, const QString& rawValue)
+{
     const qsizetype slash = key.indexOf(u'/');
     const QString section = slash < 0 ? QString() : key.first(slash);
     const QString name = slash < 0 ? key : key.sliced(slash + 1);
@@ -446,7 +462,7 @@ void IniDocument::setRaw(const QString& key, const QString& rawValue)
 
 QString IniDocument::escapedKey(const QString& key)
 {
-    static const char hex[] = "0123456789ABCDEF";
+    static constexpr std::string_view hex = "0123456789ABCDEF";
     QString result;
     result.reserve(key.size() * 3 / 2);
     for (const QChar c : key) {

@@ -67,6 +67,10 @@ private:
     };
 
     void setRaw(const QString& key, const QString& rawValue);
+    // A key's line takes `rawValue` as its value.
+    static void replaceValue(Line& line, const QString& rawValue);
+    // A line for a key the file doesn't have, at the end of its section (a new one at the end of the file).
+    void insertLine(const QString& key, const QString& rawValue);
     [[nodiscard]] QString lineEnding() const;
 
     QString m_bom;

@@ -16,7 +16,8 @@ Locale Locale::fromIdentifier(const QString& identifier)
     const QByteArray tag = identifier.toLatin1();
     UErrorCode status = U_ZERO_ERROR;
     // Fails unless the whole text is a well-formed tag.
-    const icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.constData(), tag.size()), status);
+    const icu::Locale locale =
+        icu::Locale::forLanguageTag(icu::StringPiece(tag.constData(), static_cast<int32_t>(tag.size())), status);
     if (U_FAILURE(status) || locale.isBogus()) {
         return {};
     }
@@ -33,7 +34,7 @@ Locale Locale::fromName(const QString& name)
 QString Locale::identifier() const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::string tag = m_locale.toLanguageTag<std::string>(status);
+    const auto tag = m_locale.toLanguageTag<std::string>(status);
     return U_SUCCESS(status) ? QString::fromStdString(tag) : QStringLiteral("und");
 }
 
@@ -71,7 +72,7 @@ bool isPosixDefault(const QByteArray& name)
 icu::Locale localeFromPosixName(const QByteArray& name)
 {
     if (isPosixDefault(name)) {
-        return icu::Locale("en_US_POSIX");
+        return {"en_US_POSIX"};
     }
     const icu::Locale locale(withoutCodesetAndModifier(name).constData());
     return locale.isBogus() ? icu::Locale("en_US_POSIX") : locale;

@@ -4,12 +4,13 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,12 +94,12 @@ QString resolvedTarget(const QString& path)
 {
     QString current = path;
     for (int hop = 0; hop < 40; ++hop) {
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(encoded(current).constData(), buffer, sizeof buffer);
-        if (n < 0 || n == sizeof buffer) {
+        std::array<char, PATH_MAX> buffer{};
+        const ssize_t n = ::readlink(encoded(current).constData(), buffer.data(), buffer.size());
+        if (n < 0 || static_cast<std::size_t>(n) == buffer.size()) {
             return current; // not a link (or one we can't follow): writes go here
         }
-        const QString target = QFile::decodeName(QByteArray(buffer, n));
+        const QString target = QFile::decodeName(QByteArray(buffer.data(), n));
         current = target.startsWith(u'/') ? target : folderOf(current) + u'/' + target;
     }
     return current;

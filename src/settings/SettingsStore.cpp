@@ -14,6 +14,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane {
 
@@ -52,7 +53,7 @@ void apply(IniDocument& document, const QString& key, const std::optional<QStrin
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
+SettingsStore::SettingsStore(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath))
 {
     m_retry.setSingleShot(true);
     m_nextRetryMs = kRetryMs;
@@ -233,28 +234,12 @@ void SettingsStore::save()
             document = IniDocument::parse(current.bytes);
         }
         if (current.state != Contents::State::absent && !document) {
-            // Nothing of it can be read, so there is nothing to remove: only a value to keep makes a new file.
-            m_pending.removeIf([](const Change& c) { return !c.text; });
-            if (m_pending.isEmpty()) {
-                return;
-            }
-            // The user's file is kept, whatever it holds: it goes aside before a new one takes its place.
-            int error = 0;
-            if (const std::optional<QString> aside = settingsfile::moveAside(target, error)) {
-                std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n",
-                             qPrintable(target), qPrintable(*aside));
-            } else if (error != ENOENT) {
-                std::fprintf(stderr,
-                             "corvane: the settings file %s could not be read nor moved aside (%s); changes last "
-                             "for this session\n",
-                             qPrintable(target), std::strerror(error));
-                m_detached = true;
-                setProblem(QString::fromUtf8(std::strerror(error)), 0);
+            if (!setAsideUnreadable(target)) {
                 return;
             }
             current = {};
-            document = IniDocument();
-        } else if (!document) {
+        }
+        if (!document) {
             document = IniDocument();
         }
         for (const Change& c : m_pending) {
@@ -300,6 +285,30 @@ void SettingsStore::save()
         return;
     }
     retryLater();
+}
+
+bool SettingsStore::setAsideUnreadable(const QString& target)
+{
+    // Nothing of it can be read, so there is nothing to remove: only a value to keep makes a new file.
+    m_pending.removeIf([](const Change& c) { return !c.text; });
+    if (m_pending.isEmpty()) {
+        return false;
+    }
+    // The user's file is kept, whatever it holds: it goes aside before a new one takes its place.
+    int error = 0;
+    if (const std::optional<QString> aside = settingsfile::moveAside(target, error)) {
+        std::fprintf(stderr, "corvane: the settings file %s could not be read; it is kept as %s\n", qPrintable(target),
+                     qPrintable(*aside));
+    } else if (error != ENOENT) {
+        std::fprintf(stderr,
+                     "corvane: the settings file %s could not be read nor moved aside (%s); changes last for this "
+                     "session\n",
+                     qPrintable(target), std::strerror(error));
+        m_detached = true;
+        setProblem(QString::fromUtf8(std::strerror(error)), 0);
+        return false;
+    }
+    return true;
 }
 
 void SettingsStore::setProblem(const QString& problem, int error)
@@ -353,8 +362,6 @@ void SettingsStore::watch()
 void SettingsStore::inotifyEvents()
 {
     const QString target = settingsfile::resolvedTarget(m_path);
-    const QString ourFolder = folderOf(m_path);
-    const QString targetFolder = folderOf(target);
     bool rewatch = false;
     bool settled = false;
     alignas(inotify_event) std::array<char, 16384> buffer{};
@@ -366,33 +373,9 @@ void SettingsStore::inotifyEvents()
         for (ssize_t offset = 0; offset < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            const QString folder = m_watches.value(event->wd);
-            if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) != 0) {
-                rewatch = true;
-                settled = true;
-                continue;
-            }
-            const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
-            const bool ours =
-                (folder == ourFolder && name == nameOf(m_path)) || (folder == targetFolder && name == nameOf(target));
-            if (!ours) {
-                // In a folder above a missing one, anything may be the start of the path.
-                if (folder != ourFolder && folder != targetFolder) {
-                    rewatch = true;
-                    settled = true;
-                }
-                continue;
-            }
-            if ((event->mask & (IN_MODIFY | IN_CREATE)) != 0) {
-                m_writerActive = true;
-            }
-            if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE)) != 0) {
-                m_writerActive = false;
-                settled = true;
-            }
-            if ((event->mask & (IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE)) != 0) {
-                rewatch = true; // a link may have come or gone
-            }
+            const EventNeeds needs = noteEvent(*event, target);
+            rewatch = rewatch || needs.rewatch;
+            settled = settled || needs.settled;
         }
     }
     if (rewatch) {
@@ -404,6 +387,36 @@ void SettingsStore::inotifyEvents()
     if (!m_pending.isEmpty() && !m_writerActive) {
         save();
     }
+}
+
+SettingsStore::EventNeeds SettingsStore::noteEvent(const inotify_event& event, const QString& target)
+{
+    if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) != 0) {
+        return {.rewatch = true, .settled = true};
+    }
+    const QString folder = m_watches.value(event.wd);
+    const QString ourFolder = folderOf(m_path);
+    const QString targetFolder = folderOf(target);
+    const QString name = event.len > 0 ? QFile::decodeName(event.name) : QString();
+    const bool ours =
+        (folder == ourFolder && name == nameOf(m_path)) || (folder == targetFolder && name == nameOf(target));
+    if (!ours) {
+        // In a folder above a missing one, anything may be the start of the path.
+        const bool above = folder != ourFolder && folder != targetFolder;
+        return {.rewatch = above, .settled = above};
+    }
+    EventNeeds needs;
+    if ((event.mask & (IN_MODIFY | IN_CREATE)) != 0) {
+        m_writerActive = true;
+    }
+    if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE)) != 0) {
+        m_writerActive = false;
+        needs.settled = true;
+    }
+    if ((event.mask & (IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE)) != 0) {
+        needs.rewatch = true; // a link may have come or gone
+    }
+    return needs;
 }
 
 } // namespace corvane

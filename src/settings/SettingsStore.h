@@ -14,6 +14,7 @@
 #include <optional>
 
 class QSocketNotifier;
+struct inotify_event;
 
 namespace corvane {
 
@@ -40,7 +41,7 @@ class SettingsStore : public QObject
     Q_OBJECT
 
 public:
-    explicit SettingsStore(const QString& filePath = defaultFilePath(), QObject* parent = nullptr);
+    explicit SettingsStore(QString filePath = defaultFilePath(), QObject* parent = nullptr);
     ~SettingsStore() override;
 
     // $XDG_CONFIG_HOME/corvane/corvane.conf, ~/.config/corvane/corvane.conf by default; empty when there is
@@ -48,7 +49,7 @@ public:
     static QString defaultFilePath();
 
     // Larger files are not read at all: a settings file is a few hundred bytes.
-    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64{1024} * 1024;
 
     [[nodiscard]] QString filePath() const { return m_path; }
 
@@ -79,11 +80,22 @@ private:
     void change(Change change);
     void reload();
     void save();
+    // The file at `target` can't be read: it goes aside for a new one, which is worth making only for a value to
+    // keep. False when nothing is to be written (no such value, or the file could not be moved aside).
+    bool setAsideUnreadable(const QString& target);
     [[nodiscard]] bool busy();
     void setProblem(const QString& problem, int error);
     void recompute();
     void watch();
     void inotifyEvents();
+    // What an event in a watched folder asks for: watching again (a folder or a link came or went), reading the
+    // file again (written and closed, replaced or removed). Notes a writer that holds the file open.
+    struct EventNeeds
+    {
+        bool rewatch = false;
+        bool settled = false;
+    };
+    EventNeeds noteEvent(const inotify_event& event, const QString& target);
     void retryLater();
     [[nodiscard]] QMap<QString, IniValue> fileValues() const;
 

@@ -5,6 +5,7 @@
 #include "TextFields.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,15 +164,15 @@ bool DrmClients::scanProcess(int pid, std::string& path, std::span<const std::st
     }
     bool complete = true;
     const int dirFd = ::dirfd(fds.get());
-    char target[64];
+    std::array<char, 64> target{};
     constexpr std::string_view kDri = "/dev/dri/";
     while (const dirent* entry = ::readdir(fds.get())) {
         const auto fd = numberName(entry->d_name);
         if (!fd) {
             continue;
         }
-        const ssize_t length = ::readlinkat(dirFd, entry->d_name, target, sizeof target);
-        const std::string_view link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+        const ssize_t length = ::readlinkat(dirFd, entry->d_name, target.data(), target.size());
+        const std::string_view link(target.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
         if (!link.starts_with(kDri)) {
             continue;
         }

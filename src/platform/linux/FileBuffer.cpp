@@ -16,7 +16,7 @@ bool FileBuffer::fill(int fd)
     m_length = 0;
     if (m_capacity == 0) {
         m_capacity = 4096;
-        m_data = std::make_unique_for_overwrite<char[]>(m_capacity);
+        m_data = std::make_unique_for_overwrite<char[]>(m_capacity); // NOLINT(modernize-avoid-c-arrays)
     }
     for (;;) {
         const ssize_t n = ::pread(fd, m_data.get() + m_length, m_capacity - m_length, static_cast<off_t>(m_length));
@@ -33,7 +33,7 @@ bool FileBuffer::fill(int fd)
         if (m_length < m_capacity) {
             return true;
         }
-        auto bigger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(m_capacity * 2); // NOLINT(modernize-avoid-c-arrays)
         std::memcpy(bigger.get(), m_data.get(), m_length);
         m_data = std::move(bigger);
         m_capacity *= 2;

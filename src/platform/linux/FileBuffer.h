@@ -20,7 +20,8 @@ public:
     [[nodiscard]] std::string_view contents() const { return {m_data.get(), m_length}; }
 
 private:
-    std::unique_ptr<char[]> m_data;
+    // Not a std::vector: it would zero the memory that every read overwrites.
+    std::unique_ptr<char[]> m_data; // NOLINT(modernize-avoid-c-arrays)
     std::size_t m_capacity = 0;
     std::size_t m_length = 0;
 };

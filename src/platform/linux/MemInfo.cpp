@@ -72,7 +72,8 @@ std::optional<MemInfo> parseMemInfo(std::string_view text)
             }
             continue;
         }
-        const auto field = std::find_if(kFields.begin(), kFields.end(), [key](const Field& f) { return f.key == key; });
+        const auto* const field =
+            std::find_if(kFields.begin(), kFields.end(), [key](const Field& f) { return f.key == key; });
         if (field == kFields.end()) {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "MemInfo.h"
 #include "ProbeLog.h"
 
+#include <array>
 #include <filesystem>
 
 namespace corvane::platform {
@@ -52,13 +53,18 @@ MemoryProbe::Description MemoryProbe::describe()
         const std::string_view text = m_buffer.contents();
         const auto info = parseMemInfo(text);
         if (info) {
-            const std::pair<const char*, std::optional<std::uint64_t>> lines[] = {
-                {"MemTotal", info->memTotal},           {"MemFree", info->memFree},
-                {"MemAvailable", info->memAvailable},   {"Zswap", info->zswap},
-                {"Unevictable", info->unevictable},     {"SUnreclaim", info->sUnreclaim},
-                {"KernelStack", info->kernelStack},     {"PageTables", info->pageTables},
-                {"SecPageTables", info->secPageTables}, {"Percpu", info->percpu},
-            };
+            const std::array<std::pair<const char*, std::optional<std::uint64_t>>, 10> lines{{
+                {"MemTotal", info->memTotal},
+                {"MemFree", info->memFree},
+                {"MemAvailable", info->memAvailable},
+                {"Zswap", info->zswap},
+                {"Unevictable", info->unevictable},
+                {"SUnreclaim", info->sUnreclaim},
+                {"KernelStack", info->kernelStack},
+                {"PageTables", info->pageTables},
+                {"SecPageTables", info->secPageTables},
+                {"Percpu", info->percpu},
+            }};
             for (const auto& [name, bytes] : lines) {
                 // (Lines the kernel lacks read as 0; "name:" tells them apart.)
                 if (bytes && text.find(std::string(name) + ":") != std::string_view::npos) {

@@ -3,6 +3,8 @@
 
 #include "TextFields.h"
 
+#include <array>
+
 namespace corvane::platform {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int kMinimumFields = 4;
 
 std::optional<CPUTicks> parseTicks(std::string_view fields)
 {
-    std::uint64_t value[kUsedFields] = {};
+    std::array<std::uint64_t, kUsedFields> value{};
     int count = 0;
     const char* p = fields.data();
     const char* const end = p + fields.size();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -113,15 +114,8 @@ inline std::string_view firstLine(std::string_view text)
 // "thermal_zone3" with prefix "thermal_zone", "card0" with prefix "card": the prefix, then only digits.
 inline bool isNumbered(std::string_view name, std::string_view prefix)
 {
-    if (name.size() <= prefix.size() || !name.starts_with(prefix)) {
-        return false;
-    }
-    for (const char c : name.substr(prefix.size())) {
-        if (!isDigit(c)) {
-            return false;
-        }
-    }
-    return true;
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           std::ranges::all_of(name.substr(prefix.size()), isDigit);
 }
 
 // The value of KEY=value in a uevent file's text; empty when the key is absent.

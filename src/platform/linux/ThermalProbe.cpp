@@ -58,7 +58,7 @@ ThermalState levelFor(std::int64_t milliCelsius, const ThermalLimits& limits)
     return ThermalState::nominal;
 }
 
-ThermalProbe::ThermalProbe(const std::string& root) : m_root(root) {}
+ThermalProbe::ThermalProbe(std::string root) : m_root(std::move(root)) {}
 
 std::optional<std::int64_t> ThermalProbe::readInteger(const std::string& path)
 {

@@ -29,7 +29,7 @@ ThermalState levelFor(std::int64_t milliCelsius, const ThermalLimits& limits);
 class ThermalProbe
 {
 public:
-    explicit ThermalProbe(const std::string& root = "/");
+    explicit ThermalProbe(std::string root = "/");
 
     ThermalState read();
 
