@@ -35,12 +35,6 @@ struct Descriptor
     }
 };
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.first(slash);
-}
-
 int syncFolder(const QString& folder)
 {
     Descriptor dir{::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -51,6 +45,12 @@ int syncFolder(const QString& folder)
 }
 
 } // namespace
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.first(slash);
+}
 
 Contents read(const QString& path, qint64 maxSize)
 {

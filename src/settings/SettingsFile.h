@@ -23,6 +23,9 @@ struct Contents
     friend bool operator==(const Contents&, const Contents&) = default;
 };
 
+// The folder an absolute path is in ("/" for a file at the root).
+QString folderOf(const QString& path);
+
 // Reads at most `maxSize` bytes; a larger file is unreadable and is not read at all.
 Contents read(const QString& path, qint64 maxSize);
 

@@ -21,6 +21,7 @@ namespace corvane {
 namespace {
 
 using settingsfile::Contents;
+using settingsfile::folderOf;
 
 // How long to wait before looking again at a file that a writer holds open: its close is the usual news, so
 // the looks grow rarer while a writer keeps it open for long.
@@ -28,12 +29,6 @@ constexpr int kRetryMs = 250;
 constexpr int kLongestRetryMs = 8000;
 // A save that finds the file changed between its reading and its renaming starts again, this often at most.
 constexpr int kSaveAttempts = 5;
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.first(slash);
-}
 
 QString nameOf(const QString& path)
 {
