@@ -11,6 +11,7 @@
 #include "desktop/BackgroundPortal.h"
 #include "desktop/ColorSchemePortal.h"
 #include "desktop/DesktopPlacementTriggers.h"
+#include "desktop/WindowIdentity.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
 #include "panel/PanelStatusBar.h"
@@ -79,6 +80,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    const WindowIdentity identity; // before the first window
     SignalHandler endSignals;
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
