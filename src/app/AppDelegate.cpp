@@ -4,10 +4,12 @@
 #include "PopupWindow.h"
 #include "SettingsWindow.h"
 #include "desktop/ApplicationInterface.h"
+#include "desktop/LayerShell.h"
 #include "desktop/ScreenCoordinates.h"
 #include "desktop/WindowActivation.h"
 #include "model/MemoryMonitor.h"
 #include "model/Observation.h"
+#include "panel/PanelHost.h"
 #include "presentation/Formatting.h"
 #include "presentation/PopupRoot.h"
 #include "presentation/StatusImage.h"
@@ -50,6 +52,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // The popup: its content, a separator, Settings… and Quit; always dark (the content draws itself so).
     m_popupRoot = new PopupRoot(m_monitor, m_settings);
     m_popup = std::make_unique<PopupWindow>(m_popupRoot);
+    // On Wayland, a layer surface where the compositor offers one (KWin, wlroots): a window can't place itself.
+    m_layerShell = LayerShell::connectToCompositor();
+    m_popup->setLayerShell(m_layerShell.get());
     connect(m_popup.get(), &PopupWindow::aboutToShow, this, &AppDelegate::menuWillOpen);
     connect(m_popup.get(), &PopupWindow::hidden, this, &AppDelegate::menuDidClose);
     connect(m_popup.get(), &PopupWindow::closingByOutsideClick, this, [this] { m_popupClosed.start(); });

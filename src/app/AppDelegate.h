@@ -27,6 +27,7 @@ class PopupWindow;
 class SettingsStore;
 class SettingsWindow;
 class LoginItemService;
+class LayerShell;
 
 // Owns what the running program shows: the panel item with its label image, the popup window with its
 // Settings… and Quit rows, and the reactions to every settings change. Everything runs on the main thread.
@@ -107,7 +108,8 @@ private:
     ColorScheme m_colorScheme = ColorScheme::noPreference;
     QString m_activationToken; // the panel's latest, until a window uses it
     std::unique_ptr<StatusItem> m_statusItem;
-    PopupRoot* m_popupRoot = nullptr; // owned by the popup window
+    PopupRoot* m_popupRoot = nullptr;         // owned by the popup window
+    std::unique_ptr<LayerShell> m_layerShell; // Wayland with layer-shell only; outlives the popup
     std::unique_ptr<PopupWindow> m_popup;
     qint64 m_imageGeneration = 0;
     LeftEndUpkeep m_leftEnd;

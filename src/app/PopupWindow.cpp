@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PopupWindow.h"
 
+#include "desktop/LayerPopup.h"
+#include "desktop/LayerShell.h"
+#include "desktop/ScreenCoordinates.h"
 #include "presentation/ContentView.h"
 #include "presentation/PopupRoot.h"
 #include "presentation/PopupStyle.h"
@@ -15,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 
 namespace corvane {
@@ -76,15 +80,30 @@ PopupWindow::PopupWindow(PopupRoot* root, QWidget* parent)
     layout->addWidget(m_quit);
 }
 
-void PopupWindow::popUp(std::optional<QPoint> at)
+void PopupWindow::setLayerShell(LayerShell* shell)
 {
-    const QPoint anchor = at.value_or(QCursor::pos());
-    QScreen* screen = QGuiApplication::screenAt(anchor);
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen(); // a point on no screen at all (a confused host)
+    delete m_layerPopup;
+    m_layerPopup = nullptr;
+    m_layerShell = shell;
+    if (!shell) {
+        return;
     }
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_layerPopup = new LayerPopup(*shell, this, this);
+    connect(m_layerPopup, &LayerPopup::refused, this, &PopupWindow::layerRefused);
+    connect(m_layerPopup, &LayerPopup::outsideClicked, this, [this] {
+        emit closingByOutsideClick();
+        close();
+    });
+    connect(m_layerPopup, &LayerPopup::closedByCompositor, this, &QWidget::close);
+}
 
+bool PopupWindow::opensOnLayer() const
+{
+    return m_layerPopup && m_layerShell->usable() && !m_layerRefused;
+}
+
+void PopupWindow::fitContent(const QRect& available)
+{
     // Fit the content, filled with the current figures; when it is taller than the screen (many cores), it
     // scrolls.
     m_root->content()->refresh();
@@ -106,9 +125,86 @@ void PopupWindow::popUp(std::optional<QPoint> at)
     // A fixed size: on Wayland, where a popup with no parent window becomes a toplevel, tiling compositors
     // (sway) float a window whose least and greatest sizes agree, rather than tiling it over the screen.
     setFixedSize(sizeHint());
+}
+
+void PopupWindow::popUp(std::optional<QPoint> at, HostPoint meaning)
+{
+    if (opensOnLayer() && !QGuiApplication::screens().isEmpty()) {
+        popUpOnLayer(at, meaning);
+        return;
+    }
+    // Hosts on X11 give device pixels.
+    popUpAsWindow(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
+}
+
+void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
+{
+    const QPoint anchor = at.value_or(QCursor::pos());
+    QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen(); // a point on no screen at all (a confused host)
+    }
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    fitContent(available);
+    setAttribute(Qt::WA_DontShowOnScreen, false);
     move(popupPosition(anchor, available, size()));
     show();
     raise();
+}
+
+void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
+{
+    // The compositor's logical pixels are Qt's on Wayland: the host's point needs no scaling.
+    LayerRequest request{at, meaning, std::nullopt, {}, {}, !m_layerShell->isKWin()};
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeOne(QGuiApplication::primaryScreen());
+    screens.prepend(QGuiApplication::primaryScreen());
+    for (const QScreen* screen : std::as_const(screens)) {
+        request.screens.append({screen->geometry(), screen->availableGeometry(), qCeil(screen->devicePixelRatio())});
+    }
+    // Sized for the screen it will open on, then placed at that size.
+    request.popup = QSize(1, 1);
+    const qsizetype provisional = layerPlacement(request).screen;
+    fitContent(request.screens[provisional].available);
+    request.popup = size();
+    const LayerPlacement placement = layerPlacement(request);
+    const QScreen* screen = screens[placement.screen];
+
+    // The output that is that screen: by name (wl_output 4), else by position, else the only one.
+    wl_output* output = nullptr;
+    const QList<LayerOutput>& outputs = m_layerShell->outputs();
+    for (const LayerOutput& candidate : outputs) {
+        if (!candidate.name.isEmpty() && candidate.name == screen->name()) {
+            output = candidate.proxy;
+        }
+    }
+    for (const LayerOutput& candidate : outputs) {
+        if (!output && candidate.position == screen->geometry().topLeft()) {
+            output = candidate.proxy;
+        }
+    }
+    if (!output && outputs.size() == 1) {
+        output = outputs.front().proxy;
+    }
+
+    m_hostPoint = at;
+    // Laid out and painted by Qt as a shown window, but mapped by the layer popup only. Placed where it roughly
+    // shows, so that it belongs to that screen.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    move(screen->geometry().topLeft() + QPoint(placement.margins.left(), placement.margins.top()));
+    show();
+    m_layerPopup->open(placement, output);
+}
+
+void PopupWindow::layerRefused()
+{
+    qWarning("corvane: the compositor did not show the popup on a layer surface; it opens as a window from now on");
+    m_layerRefused = true;
+    const bool wasShown = isVisible();
+    hide();
+    if (wasShown) {
+        popUpAsWindow(m_hostPoint ? std::optional(logicalFromNative(*m_hostPoint)) : std::nullopt);
+    }
 }
 
 void PopupWindow::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MenuRow.h"
+#include "desktop/LayerPlacement.h"
 
 #include <QPoint>
 #include <QRect>
@@ -13,6 +14,8 @@ class QScrollArea;
 
 namespace corvane {
 
+class LayerPopup;
+class LayerShell;
 class PopupRoot;
 
 // Where a popup of `size` opens for a click at `anchor`: centred under (or, near the bottom, above) the point,
@@ -33,8 +36,15 @@ public:
     [[nodiscard]] MenuRow* quitRow() const { return m_quit; }
     [[nodiscard]] PopupRoot* root() const { return m_root; }
 
-    // Fits the window to its content (within the screen) and shows it at the click, or at the pointer.
-    void popUp(std::optional<QPoint> at);
+    // Opens on a layer surface through `shell` from now on (Wayland with layer-shell: KWin, wlroots compositors),
+    // falling back to the window when the compositor refuses; none: always as a window (X11). The shell must
+    // outlive the popup.
+    void setLayerShell(LayerShell* shell);
+    [[nodiscard]] bool opensOnLayer() const;
+
+    // Fits the window to its content (within the screen) and shows it at the click, or at the pointer. `at` is
+    // the host's point as it came, read as `meaning` says.
+    void popUp(std::optional<QPoint> at, HostPoint meaning = HostPoint::screen);
 
 signals:
     void aboutToShow();
@@ -50,10 +60,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Sizes the content for a screen with `available` room.
+    void fitContent(const QRect& available);
+    void popUpAsWindow(std::optional<QPoint> at);
+    void popUpOnLayer(std::optional<QPoint> at, HostPoint meaning);
+    void layerRefused();
+
     PopupRoot* m_root;
     QScrollArea* m_scroll;
     MenuRow* m_settings;
     MenuRow* m_quit;
+    LayerShell* m_layerShell = nullptr;
+    LayerPopup* m_layerPopup = nullptr;
+    bool m_layerRefused = false;       // once refused, the popup opens as a window for the rest of the run
+    std::optional<QPoint> m_hostPoint; // of the opening on a layer, for the window that may replace it
 };
 
 } // namespace corvane

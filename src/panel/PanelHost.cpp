@@ -168,6 +168,11 @@ bool drawsIconsOnlyFromNames(const QString& program)
                                [&program](const char* name) { return sameProgram(program, QLatin1StringView(name)); });
 }
 
+bool reportsPointsInsideItem(const QString& program)
+{
+    return sameProgram(program, QLatin1StringView("waybar"));
+}
+
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion)
 {
     if (sameProgram(program, QLatin1StringView("gnome-shell"))) {

@@ -66,6 +66,10 @@ inline constexpr double firstExtensionDrawingWideIcons = 57;
 // Whether a host program draws an item's icon from IconName only, never from IconPixmap.
 bool drawsIconsOnlyFromNames(const QString& program);
 
+// Whether a host program's Activate(x, y) gives offsets inside the item rather than a point on the screen
+// (waybar: a click at screen x 1090 on an item whose left edge is at 920 gave Activate(170, 15)).
+bool reportsPointsInsideItem(const QString& program);
+
 // The rendering a host program draws best. `extensionVersion` is the AppIndicator extension's on gnome-shell,
 // when it answered. Hosts we don't know get the meter: every host draws a square icon.
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion = std::nullopt);

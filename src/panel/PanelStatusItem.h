@@ -41,7 +41,7 @@ public:
     [[nodiscard]] PanelRendering hostRendering() const override;
     [[nodiscard]] std::optional<int> hostIconSize() const override;
     // The program the panel's watcher runs as ("gnome-shell", "xfce4-panel"…); empty while unknown.
-    [[nodiscard]] QString hostProgram() const;
+    [[nodiscard]] QString hostProgram() const override;
 
     // NewToolTip goes out at most this often: a new tooltip is announced at once when the last NewToolTip is
     // this old, otherwise when it becomes so (the newest tooltip then).

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] virtual PanelRendering hostRendering() const { return PanelRendering::meter; }
     // The size, in logical pixels, at which that panel draws a square icon, where the item knows it.
     [[nodiscard]] virtual std::optional<int> hostIconSize() const { return std::nullopt; }
+    // The program the panel that hosts the item runs as ("waybar", "plasmashell"…), where the item knows it.
+    [[nodiscard]] virtual QString hostProgram() const { return {}; }
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }
 

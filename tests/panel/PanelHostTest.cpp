@@ -4,6 +4,7 @@
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -36,6 +37,9 @@ TEST(PanelHost, RenderingForEachHostProgram)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(renderingForHost(QString::fromLatin1(c.program), c.extension), c.expected) << c.program;
+        // Of these, waybar alone gives offsets inside the item for a click.
+        EXPECT_EQ(reportsPointsInsideItem(QString::fromLatin1(c.program)), std::string_view(c.program) == "waybar")
+            << c.program;
     }
 }
 
