@@ -59,6 +59,8 @@ PopupWindow::PopupWindow(PopupRoot* root, QWidget* parent)
     setAutoFillBackground(true);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows alone take the keyboard: a focused scroll area would keep the arrows (the wheel still scrolls it).
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(root);
@@ -236,6 +238,15 @@ void PopupWindow::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+bool PopupWindow::focusNextPrevChild(bool next)
+{
+    // Tab and Backtab (which Qt turns into this before keyPressEvent) move between the rows, as Down and Up do.
+    QWidget* target = next ? (m_settings->hasFocus() ? static_cast<QWidget*>(m_quit) : m_settings)
+                           : (m_quit->hasFocus() ? static_cast<QWidget*>(m_settings) : m_quit);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PopupWindow::mousePressEvent(QMouseEvent* event)

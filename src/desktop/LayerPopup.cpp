@@ -271,19 +271,28 @@ void LayerPopup::configure(zwlr_layer_surface_v1* layer, std::uint32_t serial, Q
 {
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     if (layer == m_shield.layer) {
+        const bool changed = !m_shield.configured || size != m_shield.size;
         m_shield.size = size;
         m_shield.configured = true;
-        coverWithShield();
+        if (changed) {
+            coverWithShield();
+        }
         return;
     }
     if (layer != m_popup.layer) {
         return;
     }
-    // The size asked for, unless the compositor chose one (an output smaller than the popup).
-    m_popup.size = size.isEmpty() ? m_requested : size;
+    // The size asked for, unless the compositor chose one (an output smaller than the popup). Compositors
+    // configure again as they rearrange (sway, several times on opening): drawn anew only for a new size.
+    const QSize configured = size.isEmpty() ? m_requested : size;
+    const bool first = !m_popup.configured;
+    const bool resized = configured != m_popup.size;
+    m_popup.size = configured;
     m_popup.configured = true;
     m_answerTimer.stop();
-    render();
+    if (first || resized) {
+        render();
+    }
 }
 
 void LayerPopup::coverWithShield()

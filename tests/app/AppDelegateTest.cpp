@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/PopupWindow.h"
+#include "app/SettingsWindow.h"
 #include "desktop/ApplicationInterface.h"
 #include "desktop/XdgAutostart.h"
 #include "settings/SettingsStore.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -350,6 +353,43 @@ TEST(AppDelegate, ASecondStartOpensThePopupAndKeepsItOpen)
     r.item().click(); // the item still closes it
     EXPECT_FALSE(popup->isVisible());
     EXPECT_FALSE(r.h.monitor.isPopupVisible());
+}
+
+TEST(AppDelegate, ThePopupsRowsTakeTheKeyboardInTurn)
+{
+    Running r;
+    r.launch();
+    r.item().click();
+    PopupWindow* popup = r.delegate->popup();
+    ASSERT_TRUE(popup->isVisible());
+    MenuRow* settings = popup->settingsRow();
+    MenuRow* quit = popup->quitRow();
+    const auto press = [](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    };
+    settings->setFocus();
+    // Down, Up, Tab and Backtab all move between the two rows, and nothing else in the popup takes the keyboard
+    // (a scroll area that did would keep the arrows).
+    const std::pair<Qt::Key, MenuRow*> steps[] = {
+        {Qt::Key_Down, quit},    {Qt::Key_Down, settings}, {Qt::Key_Tab, quit}, {Qt::Key_Tab, settings},
+        {Qt::Key_Backtab, quit}, {Qt::Key_Up, settings},   {Qt::Key_Up, quit},
+    };
+    for (const auto& [key, expected] : steps) {
+        press(key);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << QKeySequence(key).toString().toStdString();
+    }
+    press(Qt::Key_Up);
+    press(Qt::Key_Return); // on Settings…
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_NE(r.delegate->settingsWindow(), nullptr);
+    r.delegate->settingsWindow()->close();
+
+    r.item().click();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 // The delegate hands the left-end upkeep what the settings say (LeftEndUpkeepTest has the upkeep's own rules).
