@@ -3,6 +3,7 @@
 
 #include "desktop/LayerPopup.h"
 #include "desktop/LayerShell.h"
+#include "desktop/PlasmaPanels.h"
 #include "desktop/ScreenCoordinates.h"
 #include "presentation/ContentView.h"
 #include "presentation/PopupRoot.h"
@@ -86,9 +87,16 @@ void PopupWindow::setLayerShell(LayerShell* shell)
 {
     delete m_layerPopup;
     m_layerPopup = nullptr;
+    delete m_plasmaPanels;
+    m_plasmaPanels = nullptr;
     m_layerShell = shell;
     if (!shell) {
         return;
+    }
+    if (shell->isKWin()) {
+        // Asked now, so that the answer is in by the first click.
+        m_plasmaPanels = new PlasmaPanels(QDBusConnection::sessionBus(), this);
+        m_plasmaPanels->refresh();
     }
     m_layerPopup = new LayerPopup(*shell, this, this);
     connect(m_layerPopup, &LayerPopup::refused, this, &PopupWindow::layerRefused);
@@ -163,6 +171,10 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     screens.prepend(QGuiApplication::primaryScreen());
     for (const QScreen* screen : std::as_const(screens)) {
         request.screens.append({screen->geometry(), screen->availableGeometry(), qCeil(screen->devicePixelRatio())});
+    }
+    if (m_plasmaPanels) {
+        reservePanelRoom(request.screens, m_plasmaPanels->panels());
+        m_plasmaPanels->refresh(); // for the next time: panels move
     }
     // Sized for the screen it will open on, then placed at that size.
     request.popup = QSize(1, 1);

@@ -16,6 +16,7 @@ namespace corvane {
 
 class LayerPopup;
 class LayerShell;
+class PlasmaPanels;
 class PopupRoot;
 
 // Where a popup of `size` opens for a click at `anchor`: centred under (or, near the bottom, above) the point,
@@ -73,8 +74,9 @@ private:
     MenuRow* m_quit;
     LayerShell* m_layerShell = nullptr;
     LayerPopup* m_layerPopup = nullptr;
-    bool m_layerRefused = false;       // once refused, the popup opens as a window for the rest of the run
-    std::optional<QPoint> m_hostPoint; // of the opening on a layer, for the window that may replace it
+    PlasmaPanels* m_plasmaPanels = nullptr; // on KWin: the room Plasma's panels keep
+    bool m_layerRefused = false;            // once refused, the popup opens as a window for the rest of the run
+    std::optional<QPoint> m_hostPoint;      // of the opening on a layer, for the window that may replace it
 };
 
 } // namespace corvane
