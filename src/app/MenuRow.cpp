@@ -32,12 +32,12 @@ void MenuRow::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || hasFocus()) {
+    if (m_hovered || isCurrent()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x0a, 0x84, 0xff));
         painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 5, 5);
     }
-    painter.setPen(m_hovered || hasFocus() ? QColor(Qt::white) : popup::primaryText);
+    painter.setPen(m_hovered || isCurrent() ? QColor(Qt::white) : popup::primaryText);
     painter.drawText(rect().adjusted(popup::inset, 0, -popup::inset, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 

@@ -18,6 +18,8 @@ public:
     void setText(const QString& text);
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] QSize sizeHint() const override;
+    // Whether the keyboard is on this row: its window's focus, whether or not Qt counts that window as active.
+    [[nodiscard]] bool isCurrent() const { return window()->focusWidget() == this; }
 
 signals:
     void triggered();

@@ -98,6 +98,9 @@ void PopupWindow::setLayerShell(LayerShell* shell)
         m_plasmaPanels = new PlasmaPanels(QDBusConnection::sessionBus(), this);
         m_plasmaPanels->refresh();
     }
+    // Not a Qt popup there: Qt closes its popups when its own windows lose the keyboard, as they do when the
+    // layer surface (on a connection of its own) takes it. Never mapped as a window, it is a tool window to Qt.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     m_layerPopup = new LayerPopup(*shell, this, this);
     connect(m_layerPopup, &LayerPopup::refused, this, &PopupWindow::layerRefused);
     connect(m_layerPopup, &LayerPopup::outsideClicked, this, [this] {
@@ -207,7 +210,7 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     setAttribute(Qt::WA_DontShowOnScreen, true);
     move(screen->geometry().topLeft() + QPoint(placement.margins.left(), placement.margins.top()));
     show();
-    m_layerPopup->open(placement, output);
+    m_layerPopup->open(placement, output, screen->geometry().size());
 }
 
 void PopupWindow::layerRefused()
@@ -216,6 +219,7 @@ void PopupWindow::layerRefused()
     m_layerRefused = true;
     const bool wasShown = isVisible();
     hide();
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     if (wasShown) {
         popUpAsWindow(m_hostPoint ? std::optional(logicalFromNative(*m_hostPoint)) : std::nullopt);
     }
@@ -241,11 +245,11 @@ void PopupWindow::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down:
     case Qt::Key_Tab:
-        (m_settings->hasFocus() ? static_cast<QWidget*>(m_quit) : m_settings)->setFocus();
+        focusNextPrevChild(true);
         return;
     case Qt::Key_Up:
     case Qt::Key_Backtab:
-        (m_quit->hasFocus() ? static_cast<QWidget*>(m_settings) : m_quit)->setFocus();
+        focusNextPrevChild(false);
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -255,9 +259,12 @@ void PopupWindow::keyPressEvent(QKeyEvent* event)
 bool PopupWindow::focusNextPrevChild(bool next)
 {
     // Tab and Backtab (which Qt turns into this before keyPressEvent) move between the rows, as Down and Up do.
-    QWidget* target = next ? (m_settings->hasFocus() ? static_cast<QWidget*>(m_quit) : m_settings)
-                           : (m_quit->hasFocus() ? static_cast<QWidget*>(m_settings) : m_quit);
+    // The rows' own focus, not the application's: on a layer surface the window is never Qt's active one.
+    MenuRow* target =
+        next ? (m_settings->isCurrent() ? m_quit : m_settings) : (m_quit->isCurrent() ? m_settings : m_quit);
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    m_settings->update();
+    m_quit->update();
     return true;
 }
 

@@ -187,7 +187,7 @@ LayerPopup::~LayerPopup()
     close();
 }
 
-void LayerPopup::open(const LayerPlacement& placement, wl_output* output)
+void LayerPopup::open(const LayerPlacement& placement, wl_output* output, QSize outputSize)
 {
     close();
     if (!m_widget || !m_shell.usable()) {
@@ -196,22 +196,10 @@ void LayerPopup::open(const LayerPlacement& placement, wl_output* output)
     }
     m_scale = placement.bufferScale;
     m_requested = m_widget->size();
-
-    // The cover first, a layer below the popup: exclusive zone -1 spreads it over the panels too.
-    m_shield.surface = wl_compositor_create_surface(m_shell.compositor());
-    m_shield.layer = zwlr_layer_shell_v1_get_layer_surface(m_shell.layerShell(), m_shield.surface, output,
-                                                           ZWLR_LAYER_SHELL_V1_LAYER_TOP, "corvane-popup-cover");
-    zwlr_layer_surface_v1_add_listener(m_shield.layer, &Listeners::layerListener, this);
-    zwlr_layer_surface_v1_set_anchor(m_shield.layer,
-                                     anchorBits(Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge));
-    zwlr_layer_surface_v1_set_size(m_shield.layer, 0, 0);
-    zwlr_layer_surface_v1_set_exclusive_zone(m_shield.layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_shield.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    if (m_shell.viewporter()) {
-        m_shield.viewport = wp_viewporter_get_viewport(m_shell.viewporter(), m_shield.surface);
+    m_outputSize = outputSize;
+    if (!m_shell.subcompositor() || !m_shell.viewporter()) {
+        openLayerShield(output);
     }
-    wl_surface_commit(m_shield.surface);
-    m_shell.route(m_shield.surface, m_shieldInput.get());
 
     m_popup.surface = wl_compositor_create_surface(m_shell.compositor());
     m_popup.layer = zwlr_layer_shell_v1_get_layer_surface(m_shell.layerShell(), m_popup.surface, output,
@@ -230,6 +218,50 @@ void LayerPopup::open(const LayerPlacement& placement, wl_output* output)
     m_shell.route(m_popup.surface, m_popupInput.get());
     m_shell.flush();
     m_answerTimer.start();
+}
+
+void LayerPopup::openLayerShield(wl_output* output)
+{
+    // A layer below the popup's; exclusive zone -1 spreads it over the panels too (those in lower layers).
+    m_shield.surface = wl_compositor_create_surface(m_shell.compositor());
+    m_shield.layer = zwlr_layer_shell_v1_get_layer_surface(m_shell.layerShell(), m_shield.surface, output,
+                                                           ZWLR_LAYER_SHELL_V1_LAYER_TOP, "corvane-popup-cover");
+    zwlr_layer_surface_v1_add_listener(m_shield.layer, &Listeners::layerListener, this);
+    zwlr_layer_surface_v1_set_anchor(m_shield.layer,
+                                     anchorBits(Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge));
+    zwlr_layer_surface_v1_set_size(m_shield.layer, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(m_shield.layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_shield.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    if (m_shell.viewporter()) {
+        m_shield.viewport = wp_viewporter_get_viewport(m_shell.viewporter(), m_shield.surface);
+    }
+    wl_surface_commit(m_shield.surface);
+    m_shell.route(m_shield.surface, m_shieldInput.get());
+}
+
+void LayerPopup::putShieldBelow()
+{
+    // Wherever the compositor put the popup on the output, a cover from one output's size up and left of it to
+    // two beyond it spans the whole output. Its state takes effect with the popup's next commit (a subsurface is
+    // synchronised with its parent), which maps both.
+    if (m_outputSize.isEmpty()) {
+        return;
+    }
+    m_shieldBuffer = Buffer::create(m_shell.shm(), QSize(1, 1), this);
+    if (!m_shieldBuffer) {
+        return;
+    }
+    m_shield.surface = wl_compositor_create_surface(m_shell.compositor());
+    m_shield.subsurface = wl_subcompositor_get_subsurface(m_shell.subcompositor(), m_shield.surface, m_popup.surface);
+    wl_subsurface_set_position(m_shield.subsurface, -m_outputSize.width(), -m_outputSize.height());
+    wl_subsurface_place_below(m_shield.subsurface, m_popup.surface);
+    m_shield.viewport = wp_viewporter_get_viewport(m_shell.viewporter(), m_shield.surface);
+    m_shield.size = m_outputSize * 3;
+    wp_viewport_set_destination(m_shield.viewport, m_shield.size.width(), m_shield.size.height());
+    wl_surface_attach(m_shield.surface, m_shieldBuffer->buffer, 0, 0);
+    wl_surface_damage(m_shield.surface, 0, 0, m_shield.size.width(), m_shield.size.height());
+    wl_surface_commit(m_shield.surface);
+    m_shell.route(m_shield.surface, m_shieldInput.get());
 }
 
 void LayerPopup::close()
@@ -257,6 +289,9 @@ void LayerPopup::destroySurface(Surface& surface)
     }
     if (surface.viewport) {
         wp_viewport_destroy(surface.viewport);
+    }
+    if (surface.subsurface) {
+        wl_subsurface_destroy(surface.subsurface);
     }
     if (surface.layer) {
         zwlr_layer_surface_v1_destroy(surface.layer);
@@ -290,6 +325,9 @@ void LayerPopup::configure(zwlr_layer_surface_v1* layer, std::uint32_t serial, Q
     m_popup.size = configured;
     m_popup.configured = true;
     m_answerTimer.stop();
+    if (first && !m_shield.surface) {
+        putShieldBelow();
+    }
     if (first || resized) {
         render();
     }

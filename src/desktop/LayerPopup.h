@@ -15,6 +15,7 @@
 
 class QWidget;
 struct wl_buffer;
+struct wl_subsurface;
 struct wl_surface;
 struct wp_viewport;
 struct zwlr_layer_surface_v1;
@@ -25,8 +26,10 @@ namespace corvane {
 // place given, with the keyboard, and with no taskbar entry. The widget itself stays in Qt, shown but never
 // mapped (Qt::WA_DontShowOnScreen), so Qt lays it out and paints it as usual: each repaint is drawn into
 // shared memory for the compositor, and the seat's input on the surface is passed to the widget's children.
-// Beneath it a transparent layer surface covers the whole output, panels included, and a click there is a
-// click outside the menu.
+// Beneath it a transparent cover spreads over the whole output, panels included, and a click there is a click
+// outside the menu: a subsurface of the popup placed below it (so that it stacks with the popup, above every
+// panel and window, whatever layers those are in), or where the compositor can't stretch a buffer (no
+// viewporter), a layer surface of its own on the top layer.
 class LayerPopup : public QObject
 {
     Q_OBJECT
@@ -40,9 +43,9 @@ public:
     LayerPopup(LayerPopup&&) = delete;
     LayerPopup& operator=(LayerPopup&&) = delete;
 
-    // Puts the widget (shown, at its final size) on `output` (none: the compositor's choice) as placed. Hiding
-    // the widget takes the surfaces down.
-    void open(const LayerPlacement& placement, wl_output* output);
+    // Puts the widget (shown, at its final size) on `output` (none: the compositor's choice) as placed; the
+    // output is `outputSize` large (logical pixels). Hiding the widget takes the surfaces down.
+    void open(const LayerPlacement& placement, wl_output* output, QSize outputSize);
     void close();
     [[nodiscard]] bool isOpen() const { return m_popup.surface != nullptr; }
     // Whether the compositor has shown it (its first configure came).
@@ -66,6 +69,7 @@ private:
         wl_surface* surface = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
         wp_viewport* viewport = nullptr;
+        wl_subsurface* subsurface = nullptr;
         QSize size; // as configured, logical
         bool configured = false;
     };
@@ -81,6 +85,8 @@ private:
     void scheduleRender();
     void render();
     void coverWithShield();
+    void openLayerShield(wl_output* output);
+    void putShieldBelow();
     Buffer* freeBuffer(QSize pixels);
     void released(wl_buffer* buffer);
     void destroySurface(Surface& surface);
@@ -93,7 +99,8 @@ private:
     Surface m_popup;
     Surface m_shield;
     int m_scale = 1;
-    QSize m_requested;                                // logical size asked of the compositor
+    QSize m_requested; // logical size asked of the compositor
+    QSize m_outputSize;
     std::array<std::unique_ptr<Buffer>, 2> m_buffers; // the popup's, one drawn while the other is shown
     std::unique_ptr<Buffer> m_shieldBuffer;
     bool m_renderPending = false;

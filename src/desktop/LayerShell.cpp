@@ -68,6 +68,8 @@ struct LayerShell::Listeners
                 static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, kLayerShellVersion));
         } else if (is(wp_viewporter_interface) && !shell->m_viewporter) {
             shell->m_viewporter = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
+        } else if (is(wl_subcompositor_interface) && !shell->m_subcompositor) {
+            shell->m_subcompositor = static_cast<wl_subcompositor*>(bind(wl_subcompositor_interface, 1));
         } else if (is(wl_seat_interface) && !shell->m_seat) {
             shell->m_seatVersion = std::min(version, kSeatVersion);
             shell->m_seat = static_cast<wl_seat*>(bind(wl_seat_interface, kSeatVersion));
@@ -381,6 +383,9 @@ LayerShell::~LayerShell()
     }
     if (m_viewporter) {
         wp_viewporter_destroy(m_viewporter);
+    }
+    if (m_subcompositor) {
+        wl_subcompositor_destroy(m_subcompositor);
     }
     if (m_layerShell) {
         if (m_layerShellVersion >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {

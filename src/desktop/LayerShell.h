@@ -20,6 +20,7 @@ struct wl_pointer;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wl_subcompositor;
 struct wl_surface;
 struct wp_viewporter;
 struct zwlr_layer_shell_v1;
@@ -92,6 +93,7 @@ public:
     [[nodiscard]] wl_shm* shm() const { return m_shm; }
     [[nodiscard]] zwlr_layer_shell_v1* layerShell() const { return m_layerShell; }
     [[nodiscard]] wp_viewporter* viewporter() const { return m_viewporter; }
+    [[nodiscard]] wl_subcompositor* subcompositor() const { return m_subcompositor; }
     [[nodiscard]] const QList<LayerOutput>& outputs() const { return m_outputs; }
 
     // Input on `surface` goes to `input` until forgotten.
@@ -126,6 +128,7 @@ private:
     zwlr_layer_shell_v1* m_layerShell = nullptr;
     std::uint32_t m_layerShellVersion = 0;
     wp_viewporter* m_viewporter = nullptr;
+    wl_subcompositor* m_subcompositor = nullptr;
     wl_seat* m_seat = nullptr;
     std::uint32_t m_seatVersion = 0;
     wl_pointer* m_pointer = nullptr;

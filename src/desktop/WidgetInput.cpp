@@ -250,8 +250,9 @@ void WidgetInput::key(std::uint32_t evdevCode, bool pressed)
     if (key.key == 0 || !m_window) {
         return;
     }
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* target = contains(m_window, focus) ? focus : m_window.data();
+    // The window's own focus: Qt's active window may be another (or none) while this one has the keyboard.
+    QWidget* focus = m_window->focusWidget();
+    QWidget* target = focus ? focus : m_window.data();
     QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.key, m_modifiers, key.text);
     QApplication::sendEvent(target, &event);
 }

@@ -29,8 +29,9 @@ struct QtKey
 // Delivers pointer and keyboard input that reaches the program outside Qt (on a surface Qt doesn't know) to a
 // top-level widget's children as Qt's own input would: Enter and Leave (and hover) as the pointer crosses
 // widgets, presses and moves to the widget under the pointer, which keeps them until every button is up, wheel
-// turns there, and keys to the focus widget. Each event goes through QApplication, so it propagates to parents
-// and gives focus on a click as usual. Points are in the window's coordinates.
+// turns there, and keys to the window's focus widget (the window need not be Qt's active one). Each event goes through
+// QApplication, so it propagates to parents and gives focus on a click as usual. Points are in the window's
+// coordinates.
 class WidgetInput
 {
 public:

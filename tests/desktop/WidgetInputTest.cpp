@@ -36,7 +36,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { note(QStringLiteral("release"), event); }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return) {
+        // Rows take Return, the window Esc, as a menu's do.
+        if ((event->key() == Qt::Key_Return && !isWindow()) || (event->key() == Qt::Key_Escape && isWindow())) {
             m_log << QStringLiteral("%1 key %2").arg(m_name, QKeySequence(event->key()).toString());
             return;
         }
@@ -53,12 +54,13 @@ private:
     QStringList& m_log;
 };
 
-// A menu-like popup, shown as the layer popup shows it (never mapped): two rows below a scrolled area.
+// A menu-like popup, shown as the layer popup shows it (never mapped, and never Qt's active window): two rows
+// below a scrolled area.
 struct Fixture
 {
     Fixture()
     {
-        window = std::make_unique<Recorder>(QStringLiteral("window"), log, nullptr, Qt::Popup);
+        window = std::make_unique<Recorder>(QStringLiteral("window"), log, nullptr, Qt::Tool);
         window->setFocusPolicy(Qt::NoFocus);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +174,7 @@ TEST(WidgetInput, APressKeepsThePointerUntilTheButtonIsUp)
     input.button(Qt::LeftButton, false);
     EXPECT_EQ(f.log, QStringList({"first press 10,5", "first release 10,35", "first leave", "second enter 10,5"}));
     // A click gives a row the focus, as Qt's own clicks do.
-    EXPECT_TRUE(f.first->hasFocus());
+    EXPECT_EQ(f.window->focusWidget(), f.first);
 
     // A release without its press (pressed before the pointer came) goes nowhere.
     f.log.clear();
@@ -195,20 +197,19 @@ TEST(WidgetInput, KeysGoToTheFocusAndUpToTheWindow)
 {
     Fixture f;
     WidgetInput input(f.window.get());
+    ASSERT_FALSE(f.window->isActiveWindow());
     f.first->setFocus();
-    ASSERT_TRUE(f.first->hasFocus());
     input.key(enter, true);
     input.key(enter, false);
     input.key(tab, true); // Qt moves the focus on
-    EXPECT_TRUE(f.second->hasFocus());
+    EXPECT_EQ(f.window->focusWidget(), f.second);
     input.key(leftShift, true);
     input.key(tab, true); // Backtab
-    EXPECT_TRUE(f.first->hasFocus());
+    EXPECT_EQ(f.window->focusWidget(), f.first);
     input.key(leftShift, false);
     input.key(down, true); // ignored by the row: up to the window, which ignores it too
     input.key(30, true);   // a letter: not for a menu
-    // A row that ignores Esc hands it up to the window.
-    f.first->clearFocus();
+    // Esc, ignored by the rows, goes up to the window.
     input.key(esc, true);
     EXPECT_EQ(f.log, QStringList({"first key Return", "window key Esc"}));
 
@@ -217,7 +218,7 @@ TEST(WidgetInput, KeysGoToTheFocusAndUpToTheWindow)
     input.keyboardLeft();
     f.first->setFocus();
     input.key(tab, true);
-    EXPECT_TRUE(f.second->hasFocus()) << "Tab, not Backtab";
+    EXPECT_EQ(f.window->focusWidget(), f.second) << "Tab, not Backtab";
 }
 
 TEST(WidgetInput, ARepaintOfAnUnmappedWindowReachesItAsAnUpdateRequest)
