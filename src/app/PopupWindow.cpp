@@ -4,7 +4,6 @@
 #include "desktop/LayerPopup.h"
 #include "desktop/LayerShell.h"
 #include "desktop/PlasmaPanels.h"
-#include "desktop/ScreenCoordinates.h"
 #include "presentation/ContentView.h"
 #include "presentation/PopupRoot.h"
 #include "presentation/PopupStyle.h"
@@ -146,8 +145,7 @@ void PopupWindow::popUp(std::optional<QPoint> at, HostPoint meaning)
         popUpOnLayer(at, meaning);
         return;
     }
-    // Hosts on X11 give device pixels.
-    popUpAsWindow(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
+    popUpAsWindow(meaning == HostPoint::screen ? at : std::nullopt);
 }
 
 void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
@@ -167,7 +165,6 @@ void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
 
 void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
 {
-    // The compositor's logical pixels are Qt's on Wayland: the host's point needs no scaling.
     LayerRequest request{at, meaning, std::nullopt, {}, {}, !m_layerShell->isKWin()};
     QList<QScreen*> screens = QGuiApplication::screens();
     screens.removeOne(QGuiApplication::primaryScreen());
@@ -204,7 +201,7 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
         output = outputs.front().proxy;
     }
 
-    m_hostPoint = at;
+    m_hostPoint = meaning == HostPoint::screen ? at : std::nullopt;
     // Laid out and painted by Qt as a shown window, but mapped by the layer popup only. Placed where it roughly
     // shows, so that it belongs to that screen.
     setAttribute(Qt::WA_DontShowOnScreen, true);
@@ -221,7 +218,7 @@ void PopupWindow::layerRefused()
     hide();
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     if (wasShown) {
-        popUpAsWindow(m_hostPoint ? std::optional(logicalFromNative(*m_hostPoint)) : std::nullopt);
+        popUpAsWindow(m_hostPoint);
     }
 }
 

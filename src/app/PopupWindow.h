@@ -44,7 +44,7 @@ public:
     [[nodiscard]] bool opensOnLayer() const;
 
     // Fits the window to its content (within the screen) and shows it at the click, or at the pointer. `at` is
-    // the host's point as it came, read as `meaning` says.
+    // the host's point in logical pixels, or offsets inside the item, as `meaning` says.
     void popUp(std::optional<QPoint> at, HostPoint meaning = HostPoint::screen);
 
 signals:
