@@ -187,7 +187,12 @@ void AppDelegate::openPopupForLaunch(const LaunchContext& launch)
 
 void AppDelegate::showPopup(std::optional<QPoint> at)
 {
-    m_popup->popUp(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
+    // Hosts give device pixels: on X11, and Plasma on Wayland too (Activate(1166, 856) for a click at logical
+    // (583, 428) on a screen scaled 2x). waybar gives offsets inside the item.
+    const HostPoint meaning = m_statusItem && reportsPointsInsideItem(m_statusItem->hostProgram())
+                                  ? HostPoint::insideItem
+                                  : HostPoint::screen;
+    m_popup->popUp(at && meaning == HostPoint::screen ? std::optional(logicalFromNative(*at)) : at, meaning);
 }
 
 void AppDelegate::setColorScheme(ColorScheme scheme)
