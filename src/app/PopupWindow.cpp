@@ -111,7 +111,7 @@ void PopupWindow::setLayerShell(LayerShell* shell)
 
 bool PopupWindow::opensOnLayer() const
 {
-    return m_layerPopup && m_layerShell->usable() && !m_layerRefused;
+    return m_layerPopup != nullptr && m_layerShell->usable() && !m_layerRefused;
 }
 
 void PopupWindow::fitContent(const QRect& available)
@@ -193,7 +193,7 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
         }
     }
     for (const LayerOutput& candidate : outputs) {
-        if (!output && candidate.position == screen->geometry().topLeft()) {
+        if (output == nullptr && candidate.position == screen->geometry().topLeft()) {
             output = candidate.proxy;
         }
     }

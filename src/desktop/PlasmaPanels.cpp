@@ -40,7 +40,7 @@ QList<PanelRoom> parsePlasmaPanels(const QString& text)
         if (fields.size() != kFields) {
             continue;
         }
-        const auto location = std::ranges::find_if(
+        const auto* const location = std::ranges::find_if(
             kLocations, [&](const auto& known) { return fields[0] == QLatin1String(known.first); });
         std::array<int, kFields - 1> numbers{};
         bool allNumbers = location != kLocations.end();

@@ -40,7 +40,7 @@ enum EvdevKey : std::uint32_t
 // `ancestor` is `widget` or one of its parents.
 bool contains(const QWidget* ancestor, const QWidget* widget)
 {
-    return ancestor && widget && (ancestor == widget || ancestor->isAncestorOf(widget));
+    return ancestor != nullptr && widget != nullptr && (ancestor == widget || ancestor->isAncestorOf(widget));
 }
 
 } // namespace
