@@ -23,6 +23,27 @@
 
 namespace corvane {
 
+namespace {
+
+// The output that is `screen`: by name (wl_output 4), else by position, else the only one; none when it can't be
+// told (the compositor then chooses).
+wl_output* outputOf(const QList<LayerOutput>& outputs, const QScreen& screen)
+{
+    for (const LayerOutput& candidate : outputs) {
+        if (!candidate.name.isEmpty() && candidate.name == screen.name()) {
+            return candidate.proxy;
+        }
+    }
+    for (const LayerOutput& candidate : outputs) {
+        if (candidate.position == screen.geometry().topLeft()) {
+            return candidate.proxy;
+        }
+    }
+    return outputs.size() == 1 ? outputs.front().proxy : nullptr;
+}
+
+} // namespace
+
 QPoint popupPosition(QPoint anchor, const QRect& available, QSize size)
 {
     // In 64 bits: the point comes from any peer on the bus (Activate(x, y)), and the extremes of int must not
@@ -97,9 +118,6 @@ void PopupWindow::setLayerShell(LayerShell* shell)
         m_plasmaPanels = new PlasmaPanels(QDBusConnection::sessionBus(), this);
         m_plasmaPanels->refresh();
     }
-    // Not a Qt popup there: Qt closes its popups when its own windows lose the keyboard, as they do when the
-    // layer surface (on a connection of its own) takes it. Never mapped as a window, it is a tool window to Qt.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     m_layerPopup = new LayerPopup(*shell, this, this);
     connect(m_layerPopup, &LayerPopup::refused, this, &PopupWindow::layerRefused);
     connect(m_layerPopup, &LayerPopup::outsideClicked, this, [this] {
@@ -157,7 +175,7 @@ void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
     }
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     fitContent(available);
-    setAttribute(Qt::WA_DontShowOnScreen, false);
+    setKind(Qt::Popup);
     move(popupPosition(anchor, available, size()));
     show();
     raise();
@@ -184,30 +202,25 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     const LayerPlacement placement = layerPlacement(request);
     const QScreen* screen = screens[placement.screen];
 
-    // The output that is that screen: by name (wl_output 4), else by position, else the only one.
-    wl_output* output = nullptr;
-    const QList<LayerOutput>& outputs = m_layerShell->outputs();
-    for (const LayerOutput& candidate : outputs) {
-        if (!candidate.name.isEmpty() && candidate.name == screen->name()) {
-            output = candidate.proxy;
-        }
-    }
-    for (const LayerOutput& candidate : outputs) {
-        if (output == nullptr && candidate.position == screen->geometry().topLeft()) {
-            output = candidate.proxy;
-        }
-    }
-    if (!output && outputs.size() == 1) {
-        output = outputs.front().proxy;
-    }
-
+    wl_output* output = outputOf(m_layerShell->outputs(), *screen);
     m_hostPoint = meaning == HostPoint::screen ? at : std::nullopt;
-    // Laid out and painted by Qt as a shown window, but mapped by the layer popup only. Placed where it roughly
-    // shows, so that it belongs to that screen.
-    setAttribute(Qt::WA_DontShowOnScreen, true);
+    // Not a Qt popup there: Qt closes its popups when its own windows lose the keyboard, as they do when the
+    // layer surface (on a connection of its own) takes it. Never mapped as a window, it is a tool window to Qt.
+    setKind(Qt::Tool);
+    // Placed where it roughly shows, so that it belongs to that screen.
     move(screen->geometry().topLeft() + QPoint(placement.margins.left(), placement.margins.top()));
     show();
     m_layerPopup->open(placement, output, screen->geometry().size());
+}
+
+void PopupWindow::setKind(Qt::WindowType type)
+{
+    // A tool window is laid out and painted by Qt as a shown window, but mapped by the layer popup only.
+    const Qt::WindowFlags flags = type | Qt::FramelessWindowHint;
+    if (windowFlags() != flags) {
+        setWindowFlags(flags); // (hidden here: nothing to show again)
+    }
+    setAttribute(Qt::WA_DontShowOnScreen, type != Qt::Popup);
 }
 
 void PopupWindow::layerRefused()
@@ -216,7 +229,6 @@ void PopupWindow::layerRefused()
     m_layerRefused = true;
     const bool wasShown = isVisible();
     hide();
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     if (wasShown) {
         popUpAsWindow(m_hostPoint);
     }

@@ -67,6 +67,8 @@ private:
     void popUpAsWindow(std::optional<QPoint> at);
     void popUpOnLayer(std::optional<QPoint> at, HostPoint meaning);
     void layerRefused();
+    // A Qt popup mapped by Qt (Qt::Popup), or a window Qt never maps, shown on a layer surface (Qt::Tool).
+    void setKind(Qt::WindowType type);
 
     PopupRoot* m_root;
     QScrollArea* m_scroll;
