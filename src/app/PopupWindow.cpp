@@ -116,6 +116,7 @@ void PopupWindow::setLayerShell(LayerShell* shell)
     if (shell->isKWin()) {
         // Asked now, so that the answer is in by the first click.
         m_plasmaPanels = new PlasmaPanels(QDBusConnection::sessionBus(), this);
+        connect(m_plasmaPanels, &PlasmaPanels::panelsChanged, this, &PopupWindow::placeAgainOnLayer);
         m_plasmaPanels->refresh();
     }
     m_layerPopup = new LayerPopup(*shell, this, this);
@@ -181,10 +182,10 @@ void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
     raise();
 }
 
-void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
+LayerRequest PopupWindow::layerRequest(QList<QScreen*>& screens) const
 {
-    LayerRequest request{at, meaning, std::nullopt, {}, {}, !m_layerShell->isKWin()};
-    QList<QScreen*> screens = QGuiApplication::screens();
+    LayerRequest request{m_hostPoint, m_hostMeaning, std::nullopt, {}, size(), !m_layerShell->isKWin()};
+    screens = QGuiApplication::screens();
     screens.removeOne(QGuiApplication::primaryScreen());
     screens.prepend(QGuiApplication::primaryScreen());
     for (const QScreen* screen : std::as_const(screens)) {
@@ -192,8 +193,16 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     }
     if (m_plasmaPanels) {
         reservePanelRoom(request.screens, m_plasmaPanels->panels());
-        m_plasmaPanels->refresh(); // for the next time: panels move
     }
+    return request;
+}
+
+void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
+{
+    m_hostPoint = at;
+    m_hostMeaning = meaning;
+    QList<QScreen*> screens;
+    LayerRequest request = layerRequest(screens);
     // Sized for the screen it will open on, then placed at that size.
     request.popup = QSize(1, 1);
     const qsizetype provisional = layerPlacement(request).screen;
@@ -201,9 +210,8 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     request.popup = size();
     const LayerPlacement placement = layerPlacement(request);
     const QScreen* screen = screens[placement.screen];
-
     wl_output* output = outputOf(m_layerShell->outputs(), *screen);
-    m_hostPoint = meaning == HostPoint::screen ? at : std::nullopt;
+
     // Not a Qt popup there: Qt closes its popups when its own windows lose the keyboard, as they do when the
     // layer surface (on a connection of its own) takes it. Never mapped as a window, it is a tool window to Qt.
     setKind(Qt::Tool);
@@ -211,6 +219,19 @@ void PopupWindow::popUpOnLayer(std::optional<QPoint> at, HostPoint meaning)
     move(screen->geometry().topLeft() + QPoint(placement.margins.left(), placement.margins.top()));
     show();
     m_layerPopup->open(placement, output, screen->geometry().size());
+    if (m_plasmaPanels) {
+        m_plasmaPanels->refresh(); // a panel may have moved since the last answer: placed again when it comes
+    }
+}
+
+void PopupWindow::placeAgainOnLayer()
+{
+    if (!isVisible() || !m_layerPopup->isOpen()) {
+        return;
+    }
+    QList<QScreen*> screens;
+    const LayerPlacement placement = layerPlacement(layerRequest(screens));
+    m_layerPopup->reposition(placement);
 }
 
 void PopupWindow::setKind(Qt::WindowType type)
@@ -230,7 +251,7 @@ void PopupWindow::layerRefused()
     const bool wasShown = isVisible();
     hide();
     if (wasShown) {
-        popUpAsWindow(m_hostPoint);
+        popUpAsWindow(m_hostMeaning == HostPoint::screen ? m_hostPoint : std::nullopt);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+class QScreen;
 class QScrollArea;
 
 namespace corvane {
@@ -66,6 +67,10 @@ private:
     void fitContent(const QRect& available);
     void popUpAsWindow(std::optional<QPoint> at);
     void popUpOnLayer(std::optional<QPoint> at, HostPoint meaning);
+    // What the layer placement of the last opening depends on now; `screens` gets the screens it lists.
+    [[nodiscard]] LayerRequest layerRequest(QList<QScreen*>& screens) const;
+    // Plasma told of its panels anew while the popup is open: it moves to where they now say.
+    void placeAgainOnLayer();
     void layerRefused();
     // A Qt popup mapped by Qt (Qt::Popup), or a window Qt never maps, shown on a layer surface (Qt::Tool).
     void setKind(Qt::WindowType type);
@@ -78,7 +83,9 @@ private:
     LayerPopup* m_layerPopup = nullptr;
     PlasmaPanels* m_plasmaPanels = nullptr; // on KWin: the room Plasma's panels keep
     bool m_layerRefused = false;            // once refused, the popup opens as a window for the rest of the run
-    std::optional<QPoint> m_hostPoint;      // of the opening on a layer, for the window that may replace it
+    // The last opening on a layer: for placing it again, and for the window that may replace it.
+    std::optional<QPoint> m_hostPoint;
+    HostPoint m_hostMeaning = HostPoint::screen;
 };
 
 } // namespace corvane

@@ -220,6 +220,18 @@ void LayerPopup::open(const LayerPlacement& placement, wl_output* output, QSize 
     m_answerTimer.start();
 }
 
+void LayerPopup::reposition(const LayerPlacement& placement)
+{
+    if (!m_popup.layer || !m_shell.usable()) {
+        return;
+    }
+    zwlr_layer_surface_v1_set_anchor(m_popup.layer, anchorBits(placement.anchors));
+    const QMargins& margins = placement.margins;
+    zwlr_layer_surface_v1_set_margin(m_popup.layer, margins.top(), margins.right(), margins.bottom(), margins.left());
+    wl_surface_commit(m_popup.surface);
+    m_shell.flush();
+}
+
 void LayerPopup::openLayerShield(wl_output* output)
 {
     // A layer below the popup's; exclusive zone -1 spreads it over the panels too (those in lower layers).

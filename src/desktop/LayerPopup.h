@@ -47,6 +47,8 @@ public:
     // output is `outputSize` large (logical pixels). Hiding the widget takes the surfaces down.
     void open(const LayerPlacement& placement, wl_output* output, QSize outputSize);
     void close();
+    // Moves the open popup (anchors and margins) on its output.
+    void reposition(const LayerPlacement& placement);
     [[nodiscard]] bool isOpen() const { return m_popup.surface != nullptr; }
     // Whether the compositor has shown it (its first configure came).
     [[nodiscard]] bool isShown() const { return m_popup.configured; }
