@@ -184,7 +184,8 @@ LayerPopup::LayerPopup(LayerShell& shell, QWidget* widget, QObject* parent)
 
 LayerPopup::~LayerPopup()
 {
-    close();
+    // (The widget may be on its way out too: its children get no more events.)
+    takeDown();
 }
 
 void LayerPopup::open(const LayerPlacement& placement, wl_output* output, QSize outputSize)
@@ -278,12 +279,17 @@ void LayerPopup::putShieldBelow()
 
 void LayerPopup::close()
 {
-    m_answerTimer.stop();
-    m_renderTimer.stop();
-    m_renderPending = false;
     if (m_input.widgetUnderPointer()) {
         m_input.pointerLeft();
     }
+    takeDown();
+}
+
+void LayerPopup::takeDown()
+{
+    m_answerTimer.stop();
+    m_renderTimer.stop();
+    m_renderPending = false;
     destroySurface(m_popup);
     destroySurface(m_shield);
     // Buffers the compositor still holds are freed all the same: it keeps its own mapping.

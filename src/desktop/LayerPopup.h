@@ -92,6 +92,8 @@ private:
     Buffer* freeBuffer(QSize pixels);
     void released(wl_buffer* buffer);
     void destroySurface(Surface& surface);
+    // The surfaces and buffers freed, the widget told nothing.
+    void takeDown();
 
     LayerShell& m_shell;
     QPointer<QWidget> m_widget;
