@@ -24,7 +24,7 @@ start_x_gl() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" +extension GLX -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    read_display_number "$display_fd" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    read_display_number "$display_fd" "$XVFB_PID" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
 # The shell's settings, as a compiled dconf database read at start: the extension on, no welcome tour over the
@@ -128,6 +128,11 @@ start_gnome_shell() {
     write_shell_settings
     export LANG=C.UTF-8 XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME
     unset LC_ALL LANGUAGE
+    # Services the bus starts on demand (dconf's writer, the shell's notification service) get the bus's own
+    # environment, from before this session's folders and display: without these, dconf's writer would write the
+    # settings the shell changes into the real home's database, and the shell would read them back from ours.
+    dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_RUNTIME_DIR DISPLAY \
+        LANG XDG_SESSION_TYPE XDG_CURRENT_DESKTOP || fail "the session bus's activation environment can't be set"
     # The extension's own debug lines too: they say why it passes over an item.
     G_MESSAGES_DEBUG=Ubuntu-AppIndicators gnome-shell --x11 --replace >"$WORK/shell.log" 2>&1 &
     SHELL_PID=$!
