@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Diagnosis.h"
 #include "DisplayCheck.h"
+#include "PanelNotice.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -11,6 +12,7 @@
 #include "desktop/BackgroundPortal.h"
 #include "desktop/ColorSchemePortal.h"
 #include "desktop/DesktopPlacementTriggers.h"
+#include "desktop/XEmbedTray.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
 #include "panel/PanelStatusBar.h"
@@ -20,6 +22,7 @@
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/ConfigHome.h"
+#include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -94,6 +97,10 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
     delegate.applicationDidFinishLaunching();
+    // A panel that can't show the item: the user is told what to do, once per login.
+    PanelNotice notice(QDBusConnection::sessionBus(), runtime, std::make_unique<platform::CoarseTimer>(),
+                       {.locale = [&settings] { return interfaceLocale(settings); }});
+    notice.start();
     return QApplication::exec();
 }
 
@@ -293,8 +300,10 @@ int runApplication(int argc, char** argv)
 
     if (parser.isSet(diagnoseOption)) {
         QTextStream out(stdout);
-        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus(),
-                       QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus(), environment,
+                       QStringLiteral("/"),
+                       xembedTrayPresent(environment.value(QStringLiteral("DISPLAY")).toLocal8Bit()));
         return 0;
     }
 
