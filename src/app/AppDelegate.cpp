@@ -3,7 +3,9 @@
 
 #include "PopupWindow.h"
 #include "SettingsWindow.h"
+#include "desktop/ApplicationInterface.h"
 #include "desktop/ScreenCoordinates.h"
+#include "desktop/WindowActivation.h"
 #include "model/MemoryMonitor.h"
 #include "model/Observation.h"
 #include "presentation/Formatting.h"
@@ -166,6 +168,23 @@ void AppDelegate::openSettings()
                            std::exchange(m_activationToken, QString()));
 }
 
+void AppDelegate::openPopupForLaunch(const LaunchContext& launch)
+{
+    trace("openPopupForLaunch");
+    if (!m_popup) {
+        return;
+    }
+    if (!m_popup->isVisible()) {
+        showPopup(std::nullopt);
+    }
+    answerLaunch(m_popup.get(), launch);
+}
+
+void AppDelegate::showPopup(std::optional<QPoint> at)
+{
+    m_popup->popUp(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
+}
+
 void AppDelegate::setColorScheme(ColorScheme scheme)
 {
     m_colorScheme = scheme;
@@ -208,7 +227,7 @@ void AppDelegate::createStatusItem()
             m_popupClosed.invalidate();
             return;
         }
-        m_popup->popUp(at ? std::optional(logicalFromNative(*at)) : std::nullopt);
+        showPopup(at);
     });
     updateMenuTitles();
     refreshStatusImage();

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 
 namespace corvane {
 
+struct LaunchContext;
 class MemoryMonitor;
 class PopupRoot;
 class PopupWindow;
@@ -57,6 +59,10 @@ public:
     void menuWillOpen();
     void menuDidClose();
     void openSettings();
+    // A second start (from the application menu, say, where the panel can't show the item): the popup opens at
+    // the pointer, as a click with no point does, and takes the focus with what the launcher handed over. One
+    // already open stays open, to the front.
+    void openPopupForLaunch(const corvane::LaunchContext& launch);
     // The desktop's light or dark preference, for the settings window (the popup keeps its own dark look).
     void setColorScheme(ColorScheme scheme);
 
@@ -83,6 +89,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens the popup at `at`, a click's point from the panel (in native pixels), or, with none, at the pointer:
+    // the one way in for the item's clicks and for second starts.
+    void showPopup(std::optional<QPoint> at);
     void trace(const char* step) const
     {
         if (m_trace) {

@@ -9,9 +9,11 @@
 #include "SignalHandler.h"
 #include "SingleInstance.h"
 #include "Snapshot.h"
+#include "desktop/ApplicationInterface.h"
 #include "desktop/BackgroundPortal.h"
 #include "desktop/ColorSchemePortal.h"
 #include "desktop/DesktopPlacementTriggers.h"
+#include "desktop/WindowIdentity.h"
 #include "desktop/XEmbedTray.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane {
@@ -68,20 +71,30 @@ std::unique_ptr<LoginItemService> loginItemsForThisProgram()
     return std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram(configHome().value_or(QString())));
 }
 
-// The program on the panel, until Quit or a signal.
-int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
+// The program on the panel, until Quit or a signal; or, when it already runs, a second start, which asks it to
+// open its popup with the launcher's `platformData`.
+int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, const QVariantMap& platformData)
 {
     const RuntimeFolder runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    // Exported before the name is taken: a second start that finds the name finds the interface as well.
+    ApplicationInterface launches(QDBusConnection::sessionBus(), ::getuid());
     SingleInstance instance; // held until exit
-    const SingleInstance::Outcome outcome = instance.claim(QDBusConnection::sessionBus(), lockFolder(runtime));
-    if (outcome != SingleInstance::Outcome::only) {
-        return outcome == SingleInstance::Outcome::another ? 0 : 1;
+    switch (instance.claim(QDBusConnection::sessionBus(), lockFolder(runtime))) {
+    case SingleInstance::Outcome::only:
+        break;
+    case SingleInstance::Outcome::anotherOnBus:
+        return SingleInstance::activateOther(QDBusConnection::sessionBus(), platformData);
+    case SingleInstance::Outcome::anotherLocked:
+        return 0;
+    case SingleInstance::Outcome::failed:
+        return 1;
     }
     if (!PanelStatusBar::anyHostPossible()) {
         std::fprintf(stderr, "corvane: no panel can show the item: there is no session bus and no system tray.\n");
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    const WindowIdentity identity; // before the first window
     SignalHandler endSignals;
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
@@ -94,6 +107,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock)
     AppDelegate delegate(monitor, settings, statusBar, *loginItems,
                          {clock, [] { return std::make_unique<platform::PreciseTimer>(); }, triggers});
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&launches, &ApplicationInterface::activated, &delegate, &AppDelegate::openPopupForLaunch);
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
     delegate.applicationDidFinishLaunching();
@@ -211,6 +225,9 @@ int runApplication(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         words << QString::fromLocal8Bit(argv[i]);
     }
+    // What a launcher handed over, for a second start: read before Qt starts, whose X11 platform takes
+    // DESKTOP_STARTUP_ID out of the environment.
+    const QVariantMap launchData = activationPlatformData(QProcessEnvironment::systemEnvironment());
     Launch launch = launchFor(words);
     // Without a display the GUI application would abort. The command line is still read (a bad one is refused
     // as such), off screen, and a plain start then says what is missing.
@@ -282,7 +299,11 @@ int runApplication(int argc, char** argv)
         usageError(QStringLiteral("--snapshot needs a folder"));
         return 2;
     }
-    const bool onPanel = !parser.isSet(diagnoseOption) && !parser.isSet(snapshotOption) && !parser.isSet(cyclesOption);
+    // The options that do their job and exit: never on the panel, and never a second start (--help and --version
+    // have exited already). A new such option goes here, and beside them in launchFor.
+    const std::array exitingOptions{&diagnoseOption, &snapshotOption, &cyclesOption};
+    const bool onPanel = std::none_of(exitingOptions.begin(), exitingOptions.end(),
+                                      [&parser](const QCommandLineOption* option) { return parser.isSet(*option); });
     if (onPanel && noDisplay) {
         std::fprintf(stderr,
                      "corvane: no display to show the panel item on: %s. --snapshot DIR and --cycles N work "
@@ -313,7 +334,7 @@ int runApplication(int argc, char** argv)
     if (parser.isSet(cyclesOption)) {
         return runCycles(*app, monitor, parser.value(cyclesOption));
     }
-    return runOnPanel(static_cast<QApplication&>(*app), monitor, clock);
+    return runOnPanel(static_cast<QApplication&>(*app), monitor, clock, launchData);
 }
 
 } // namespace corvane

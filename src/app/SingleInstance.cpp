@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationInterface.h"
+
 #include <QDBusConnectionInterface>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDir>
 #include <QLockFile>
@@ -27,13 +30,7 @@ SingleInstance::Outcome SingleInstance::claimBusName(const QDBusConnection& bus)
         return Outcome::only;
     }
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
-        const QDBusReply<uint> pid = busInterface->servicePid(busName);
-        if (pid.isValid()) {
-            std::fprintf(stderr, "corvane: already running (process %u); this one exits.\n", pid.value());
-        } else {
-            std::fprintf(stderr, "corvane: already running; this one exits.\n");
-        }
-        return Outcome::another;
+        return Outcome::anotherOnBus;
     }
     // Refused (a sandbox's bus proxy, say): the caller falls back to the lock file.
     std::fprintf(stderr, "corvane: can't take the name %s on the session bus (%s); using a lock file.\n",
@@ -62,7 +59,24 @@ SingleInstance::Outcome SingleInstance::takeLockFile(const QString& lockFolder)
     QString name;
     m_lock->getLockInfo(&pid, &host, &name);
     std::fprintf(stderr, "corvane: already running (process %lld); this one exits.\n", static_cast<long long>(pid));
-    return Outcome::another;
+    return Outcome::anotherLocked;
+}
+
+int SingleInstance::activateOther(const QDBusConnection& bus, const QVariantMap& platformData)
+{
+    const QDBusReply<uint> pid = bus.interface()->servicePid(busName);
+    const QByteArray running =
+        pid.isValid() ? QByteArrayLiteral("already running (process ") + QByteArray::number(pid.value()) + ')'
+                      : QByteArrayLiteral("already running");
+    QDBusPendingReply<> reply = ApplicationInterface::requestActivation(bus, busName, platformData);
+    reply.waitForFinished();
+    if (reply.isError()) {
+        std::fprintf(stderr, "corvane: %s, but it did not open its popup: %s\n", running.constData(),
+                     qPrintable(reply.error().message()));
+        return 1;
+    }
+    std::fprintf(stderr, "corvane: %s; it opens its popup, and this one exits.\n", running.constData());
+    return 0;
 }
 
 } // namespace corvane

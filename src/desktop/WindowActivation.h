@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -15,5 +16,16 @@ namespace corvane {
 // - Wayland: with `activationToken` (xdg-activation, handed over by the panel) where there is one, otherwise
 //   Qt's own request.
 void bringToFront(QWidget* window, const QString& activationToken = {});
+
+struct LaunchContext;
+
+// Brings `window`, shown in answer to a launch (a second start), to the front with what the launcher handed
+// over, and ends the launcher's X11 startup notification, as the program that answers a launch must: otherwise
+// the launcher keeps showing a busy pointer until it gives up.
+void answerLaunch(QWidget* window, const LaunchContext& launch);
+
+// The startup notification message that ends the launch `startupId` (the value quoted, as the protocol allows
+// any text there).
+QByteArray startupRemoveMessage(const QString& startupId);
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/PopupWindow.h"
+#include "desktop/ApplicationInterface.h"
 #include "desktop/XdgAutostart.h"
 #include "settings/SettingsStore.h"
 #include "settings/StatusItemPlace.h"
@@ -323,6 +324,32 @@ TEST(AppDelegate, PopupVisibleExactlyWhileShown)
     emit r.delegate->popup()->quitRow()->triggered();
     EXPECT_TRUE(quit);
     EXPECT_FALSE(r.delegate->popup()->isVisible());
+}
+
+// A second start opens the popup whatever state it is in; unlike a click on the item, it never closes it.
+TEST(AppDelegate, ASecondStartOpensThePopupAndKeepsItOpen)
+{
+    Running r;
+    r.launch();
+    PopupWindow* popup = r.delegate->popup();
+    r.delegate->openPopupForLaunch(LaunchContext{});
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(r.h.monitor.isPopupVisible());
+    EXPECT_TRUE(r.delegate->leftEndUpkeep().isPopupOpen());
+    const QRect where = popup->geometry();
+    r.delegate->openPopupForLaunch(LaunchContext{QStringLiteral("s-1"), QStringLiteral("t-1")});
+    EXPECT_TRUE(popup->isVisible()) << "already open: it stays open";
+    EXPECT_EQ(popup->geometry(), where) << "and where it was";
+    EXPECT_EQ(std::count(r.steps.begin(), r.steps.end(), std::string("openPopupForLaunch")), 2);
+
+    // Just closed by a click outside it (the click that started the launcher, say): it opens again.
+    emit popup->closingByOutsideClick();
+    popup->close();
+    r.delegate->openPopupForLaunch(LaunchContext{});
+    EXPECT_TRUE(popup->isVisible());
+    r.item().click(); // the item still closes it
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(r.h.monitor.isPopupVisible());
 }
 
 // The delegate hands the left-end upkeep what the settings say (LeftEndUpkeepTest has the upkeep's own rules).

@@ -57,10 +57,12 @@ end_session() {
     rm -rf "$WORK"
 }
 
-# Reads the display number Xvfb writes to descriptor $1 once it is ready (-displayfd): up to 10 s. Sets DISPLAY.
+# Reads the display number Xvfb writes to descriptor $1 once it is ready (-displayfd): up to 30 s, since on a
+# loaded machine Xvfb alone has taken more than 10. Gives up at once when the server ($2) has ended. Sets DISPLAY.
 read_display_number() {
-    local number="" deadline=$((${EPOCHREALTIME/./} + $(scaled_us 10)))
+    local number="" deadline=$((${EPOCHREALTIME/./} + $(scaled_us 30)))
     until read -r -t 0.1 number <&"$1" && [[ -n $number ]]; do
+        kill -0 "$2" 2>/dev/null || return 1
         ((${EPOCHREALTIME/./} < deadline)) || return 1
     done
     export DISPLAY=":$number"
@@ -75,7 +77,7 @@ start_x() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    read_display_number "$display_fd" || fail "Xvfb did not start"
+    read_display_number "$display_fd" "$XVFB_PID" || fail "Xvfb did not start: $(tail -5 "$WORK/xvfb.log")"
 }
 
 write_panel_layout() {

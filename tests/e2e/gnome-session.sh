@@ -29,7 +29,7 @@ start_x_gl() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" +extension GLX -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    read_display_number "$display_fd" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    read_display_number "$display_fd" "$XVFB_PID" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
 # The shell's settings, as a compiled dconf database read at start: the extension on, no welcome tour over the

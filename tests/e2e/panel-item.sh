@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End to end on a real desktop stack: Xvfb, a session bus, xfconfd and xfce4-panel as the StatusNotifierItem
 # host, then the program. Checks the item, its image, the popup, its entries, Quit, a panel restart, SIGTERM,
-# SIGHUP (handled, or left ignored) and a settings file it cannot read.
+# SIGHUP (handled, or left ignored) and a settings file it cannot read. (A second start: second-start.sh.)
 #
 #   tests/e2e/panel-item.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
@@ -153,11 +153,6 @@ log "back after the panel's restart"
 # Let the new panel finish mapping its windows: a popup opened while it takes the focus would close at once.
 wait_for 10 xdotool search --onlyvisible --class xfce4-panel || true
 sleep "$(scaled 1)"
-
-# A second instance exits at once; the first keeps running.
-timeout "$(scaled 10)" "$CORVANE" >"$WORK/second.log" 2>&1 || fail "the second instance failed: $(cat "$WORK/second.log")"
-grep -q "already running (process $APP)" "$WORK/second.log" || fail "the second instance gave no clear message: $(cat "$WORK/second.log")"
-kill -0 "$APP" || fail "the first instance ended"
 
 # Quit (keyboard: Up reaches Quit, Return triggers it) ends the process with 0 and leaves no files behind.
 gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null

@@ -57,6 +57,8 @@ public:
         return QDBusConnection::connectToBus(m_address, name);
     }
     [[nodiscard]] bool running() const { return !m_address.isEmpty(); }
+    // For programs the test starts (DBUS_SESSION_BUS_ADDRESS).
+    [[nodiscard]] const QString& address() const { return m_address; }
 
 private:
     QTemporaryFile m_config;
