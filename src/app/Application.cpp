@@ -31,6 +31,7 @@
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -249,6 +250,10 @@ int runApplication(int argc, char** argv)
         app = std::make_unique<QApplication>(qtArgc, qtArgv.data());
     }
     probes.reset();
+    // Qt sets its logging up at the first message, reading qt.conf through the resource system. Done here, on this
+    // thread, before any bus connection: otherwise QtDBus's thread may do it with its first warning while this
+    // thread reads the catalogs from the resources, and Qt 6.4 then corrupts its heap (seen in --diagnose).
+    QLoggingCategory::defaultCategory();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -101,7 +101,7 @@ ShellExtensions::Answer ShellExtensions::queryNow(const QDBusConnection& bus, co
     std::vector<ExtensionInfo> found;
     for (const QString& uuid : uuids) {
         const QDBusMessage reply =
-            bus.call(shellCall(QStringLiteral("GetExtensionInfo"), uuid), QDBus::BlockWithGui, kReportTimeoutMs);
+            bus.call(shellCall(QStringLiteral("GetExtensionInfo"), uuid), QDBus::Block, kReportTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage) {
             return std::nullopt;
         }

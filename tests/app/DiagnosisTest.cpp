@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -162,13 +163,21 @@ TEST(Diagnosis, SaysWhyNoPanelShowsTheItemAndWhatToDo)
          {"no panel shows the item", "Corvane can't show"}},
     };
     for (const Case& c : cases) {
-        test::StandInShell shell;
+        // The report waits for the shell's answers: the shell answers from a thread of its own, as from another
+        // process.
+        QThread shellThread;
+        auto* shell = new test::StandInShell;
+        QObject::connect(&shellThread, &QThread::finished, shell, &QObject::deleteLater);
         QDBusConnection shellBus = bus.connect(QStringLiteral("shell"));
         if (c.gnome) {
             if (*c.gnome != 0) {
-                shell.extensions[debian] = test::StandInShell::info(*c.gnome);
+                shell->extensions[debian] = test::StandInShell::info(*c.gnome);
             }
-            ASSERT_TRUE(shell.serve(shellBus));
+            shell->moveToThread(&shellThread);
+            shellThread.start();
+            ASSERT_TRUE(shell->serve(shellBus));
+        } else {
+            delete shell;
         }
         platform::LinuxMetricSources sources(fixture("gpu/no-gpu"));
         QString text;
@@ -182,6 +191,9 @@ TEST(Diagnosis, SaysWhyNoPanelShowsTheItemAndWhatToDo)
             EXPECT_FALSE(text.contains(line)) << "\"" << line.toStdString() << "\" in\n" << text.toStdString();
         }
         shellBus.unregisterService(QStringLiteral("org.gnome.Shell"));
+        shellBus.unregisterObject(QStringLiteral("/org/gnome/Shell"));
+        shellThread.quit();
+        shellThread.wait();
     }
 }
 

@@ -149,10 +149,24 @@ protected:
         ASSERT_TRUE(eventually([&] { return notice.stage() != Stage::asking; }));
     }
 
-    // Whatever was on its way to the program has arrived and been handled.
+    // Whatever was on its way has arrived and been handled: what the services and other programs sent to the
+    // program (a round trip to the bus on each of their connections, then on the program's), and what the program
+    // sent to the services (a call to each, which they answer in order, and only while the loop runs).
     void drain()
     {
+        for (const char* name : {"notifications", "shell", "panel", "other"}) {
+            bus.connect(QString::fromLatin1(name))
+                .interface()
+                ->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+        }
         program.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+        program.call(QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                    "org.freedesktop.Notifications", "GetCapabilities"),
+                     QDBus::BlockWithGui);
+        QDBusMessage info = QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell",
+                                                           "org.gnome.Shell.Extensions", "GetExtensionInfo");
+        info << QString();
+        program.call(info, QDBus::BlockWithGui);
         QCoreApplication::processEvents();
     }
 
@@ -300,7 +314,8 @@ TEST_F(PanelNoticeTest, AfterAFailedEnableOrADismissalNothingMoreIsAsked)
             EXPECT_TRUE(complaints.front().startsWith("corvane: GNOME Shell did not enable"));
             EXPECT_TRUE(complaints.front().contains("refused by the test"));
             EXPECT_FALSE(complaints.front().contains('\n'));
-            EXPECT_EQ(notifications.closed, QList<uint>{id}) << c.what << ": its button is of no more use";
+            EXPECT_TRUE(eventually([&] { return notifications.closed == QList<uint>{id}; }))
+                << c.what << ": its button is of no more use";
         }
     }
 }

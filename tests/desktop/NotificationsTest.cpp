@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -22,12 +23,24 @@ using test::StandInShell;
 const QString kDebian = QStringLiteral("ubuntu-appindicators@ubuntu.com");
 const QString kUpstream = QStringLiteral("appindicatorsupport@rgcjonas.gmail.com");
 
-// A round trip to the bus daemon on `bus`: whatever was on its way to that connection has arrived once it returns,
-// and the loop has run over it.
-void drain(QDBusConnection bus)
+// Whatever the other connections sent to `receiver` has arrived and the loop has run over it: a round trip to
+// the bus on each sender's connection (the bus routes a connection's messages in order), then on the receiver's.
+void drain(QDBusConnection receiver, std::initializer_list<QDBusConnection> senders)
 {
-    bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    for (QDBusConnection sender : senders) {
+        sender.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    }
+    receiver.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
     QCoreApplication::processEvents();
+}
+
+// Whatever `program` sent to the notification server has been handled: a call the server answers in order (and
+// only while the loop runs: it is served from this thread).
+void askServer(QDBusConnection program)
+{
+    program.call(QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                "org.freedesktop.Notifications", "GetCapabilities"),
+                 QDBus::BlockWithGui);
 }
 
 DesktopNotification::Content content()
@@ -88,7 +101,7 @@ TEST(DesktopNotification, ShowsAndHearsOnlyTheServerThatShowedIt)
     EXPECT_EQ(asked.hints.value("desktop-entry").toString(), "org.corvane.Corvane");
     EXPECT_EQ(asked.timeout, 0) << "it stays until the user acts or it is taken away";
     notification.show(content());
-    drain(program);
+    askServer(program);
     EXPECT_EQ(server.shown.size(), 1) << "one notification per object";
 
     // Answers that aren't its own: another notification's, and any other program's, sent to all or to us alone.
@@ -104,7 +117,7 @@ TEST(DesktopNotification, ShowsAndHearsOnlyTheServerThatShowedIt)
         gone << asked.id << 2u;
         other.send(gone);
     }
-    drain(program);
+    drain(program, {bus.connect(QStringLiteral("server")), other});
     EXPECT_EQ(actions.count(), 0);
     EXPECT_EQ(closed.count(), 0);
 
@@ -118,10 +131,10 @@ TEST(DesktopNotification, ShowsAndHearsOnlyTheServerThatShowedIt)
     server.leave();
     StandInNotifications replacement;
     ASSERT_TRUE(replacement.serve(bus.connect(QStringLiteral("replacement"))));
-    drain(program);
+    drain(program, {bus.connect(QStringLiteral("replacement"))});
     replacement.invoke(asked.id, "enable");
     replacement.dismiss(asked.id);
-    drain(program);
+    drain(program, {bus.connect(QStringLiteral("replacement"))});
     EXPECT_EQ(actions.count(), 0);
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(notification.isShown());
@@ -153,12 +166,12 @@ TEST(DesktopNotification, DismissedOrNeverShown)
         EXPECT_EQ(closed.takeFirst().front().toUInt(), 2u);
         server.dismiss(notification.id());
         server.invoke(notification.id(), "enable");
-        drain(program);
+        drain(program, {bus.connect(QStringLiteral("server"))});
         EXPECT_EQ(closed.count(), 0);
         EXPECT_EQ(actions.count(), 0);
         EXPECT_FALSE(notification.isShown());
         notification.close();
-        drain(program);
+        askServer(program);
         EXPECT_TRUE(server.closed.isEmpty()) << "nothing to take away";
         server.leave();
     }
@@ -206,9 +219,15 @@ TEST(ShellExtensions, AsksTheShellItselfAndStartsNothing)
     EXPECT_EQ(ShellExtensions::queryNow(program, {kDebian}), std::nullopt);
     EXPECT_FALSE(program.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value());
 
-    StandInShell shell;
-    ASSERT_TRUE(shell.serve(bus.connect(QStringLiteral("shell"))));
+    // The shell answers from a thread of its own, as from another process: queryNow waits for it.
+    QThread shellThread;
+    auto* served = new StandInShell;
+    StandInShell& shell = *served;
+    QObject::connect(&shellThread, &QThread::finished, served, &QObject::deleteLater);
     shell.extensions[kDebian] = StandInShell::info(6);
+    served->moveToThread(&shellThread);
+    shellThread.start();
+    ASSERT_TRUE(shell.serve(bus.connect(QStringLiteral("shell"))));
     const std::vector<ExtensionInfo> expected{{kDebian, ExtensionState::disabled}, {kUpstream, ExtensionState::absent}};
     EXPECT_EQ(ask(), expected);
     EXPECT_EQ(ShellExtensions::queryNow(program, {kDebian, kUpstream}), expected);
@@ -228,6 +247,9 @@ TEST(ShellExtensions, AsksTheShellItselfAndStartsNothing)
     EXPECT_EQ(enable(kDebian), std::pair(false, QStringLiteral("refused by the test")));
     EXPECT_EQ(shell.enableCalls, QStringList({kDebian, kUpstream, kDebian}));
     EXPECT_TRUE(extensionsApp.enableCalls.isEmpty());
+    bus.connect(QStringLiteral("shell")).unregisterObject(QStringLiteral("/org/gnome/Shell"));
+    shellThread.quit();
+    shellThread.wait();
 }
 
 } // namespace
