@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane kann sein Symbol nicht im Panel anzeigen</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>Die AppIndicator-Erweiterung von GNOME Shell ist deaktiviert. Sobald sie aktiviert ist, erscheint Corvane in der oberen Leiste.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell zeigt ohne seine AppIndicator-Erweiterung keine Statussymbole an. Installieren Sie das Paket gnome-shell-extension-appindicator und melden Sie sich dann ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>Die AppIndicator-Erweiterung von GNOME Shell ist installiert, läuft aber nicht. Aktualisieren oder installieren Sie das Paket gnome-shell-extension-appindicator neu und melden Sie sich dann ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Dieses Panel hat keinen Systemabschnitt (Statusbenachrichtigungsbereich). Fügen Sie dem Panel einen Systemabschnitt hinzu.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Bis dahin öffnet ein erneuter Start von Corvane sein Fenster.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Systemmonitor</translation>
     </message>

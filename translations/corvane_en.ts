@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane can&apos;t show its item on the panel</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>GNOME Shell&apos;s AppIndicator extension is disabled. Once it is enabled, Corvane shows in the top bar.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell shows no status items without its AppIndicator extension. Install the package gnome-shell-extension-appindicator, then log out and back in.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>GNOME Shell&apos;s AppIndicator extension is installed but not running. Update or reinstall the package gnome-shell-extension-appindicator, then log out and back in.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>This panel has no system tray (status notifier area). Add a system tray to the panel.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Until then, start Corvane again to open its window.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>System Monitor</translation>
     </message>

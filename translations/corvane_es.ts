@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane no puede mostrar su elemento en el panel</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>La extensión AppIndicator de GNOME Shell está desactivada. Cuando se active, Corvane aparecerá en la barra superior.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Activar</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell no muestra elementos de estado sin su extensión AppIndicator. Instale el paquete gnome-shell-extension-appindicator y vuelva a iniciar sesión.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>La extensión AppIndicator de GNOME Shell está instalada, pero no funciona. Actualice o reinstale el paquete gnome-shell-extension-appindicator y vuelva a iniciar sesión.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Este panel no tiene bandeja del sistema (área de notificación de estado). Añada una bandeja del sistema al panel.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Mientras tanto, abra Corvane de nuevo para ver su ventana.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Monitor del sistema</translation>
     </message>

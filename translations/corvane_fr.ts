@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane ne peut pas afficher son élément dans le panneau</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>L&apos;extension AppIndicator de GNOME Shell est désactivée. Une fois activée, Corvane s&apos;affiche dans la barre supérieure.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell n&apos;affiche aucun élément d&apos;état sans son extension AppIndicator. Installez le paquet gnome-shell-extension-appindicator, puis fermez la session et reconnectez-vous.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>L&apos;extension AppIndicator de GNOME Shell est installée mais ne fonctionne pas. Mettez à jour ou réinstallez le paquet gnome-shell-extension-appindicator, puis fermez la session et reconnectez-vous.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Ce panneau n&apos;a pas de zone de notification (zone des éléments d&apos;état). Ajoutez une zone de notification au panneau.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>D&apos;ici là, relancez Corvane pour ouvrir sa fenêtre.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Moniteur système</translation>
     </message>

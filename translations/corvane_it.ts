@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane non può mostrare il suo elemento nel pannello</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>L&apos;estensione AppIndicator di GNOME Shell è disattivata. Una volta attivata, Corvane appare nella barra superiore.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Attiva</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell non mostra elementi di stato senza la sua estensione AppIndicator. Installa il pacchetto gnome-shell-extension-appindicator, poi esci e accedi di nuovo.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>L&apos;estensione AppIndicator di GNOME Shell è installata ma non è in funzione. Aggiorna o reinstalla il pacchetto gnome-shell-extension-appindicator, poi esci e accedi di nuovo.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Questo pannello non ha un vassoio di sistema (area di notifica dello stato). Aggiungi un vassoio di sistema al pannello.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Nel frattempo, avvia di nuovo Corvane per aprire la sua finestra.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Monitor di sistema</translation>
     </message>

@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane 항목을 패널에 표시할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>GNOME Shell의 AppIndicator 확장이 꺼져 있습니다. 켜면 상단 표시줄에 Corvane이 표시됩니다.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>켜기</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell은 AppIndicator 확장이 없으면 상태 항목을 표시하지 않습니다. gnome-shell-extension-appindicator 패키지를 설치한 뒤 로그아웃했다가 다시 로그인하세요.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>GNOME Shell의 AppIndicator 확장이 설치되어 있지만 작동하지 않습니다. gnome-shell-extension-appindicator 패키지를 업데이트하거나 다시 설치한 뒤 로그아웃했다가 다시 로그인하세요.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>이 패널에는 시스템 트레이(상태 알림 영역)가 없습니다. 패널에 시스템 트레이를 추가하세요.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>그때까지는 Corvane을 다시 실행하면 창이 열립니다.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>시스템 모니터</translation>
     </message>

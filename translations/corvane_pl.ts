@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane nie może pokazać swojego elementu na panelu</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>Rozszerzenie AppIndicator powłoki GNOME Shell jest wyłączone. Po jego włączeniu Corvane pojawi się na górnym pasku.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Włącz</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>GNOME Shell nie pokazuje elementów stanu bez rozszerzenia AppIndicator. Zainstaluj pakiet gnome-shell-extension-appindicator, a następnie wyloguj się i zaloguj ponownie.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>Rozszerzenie AppIndicator powłoki GNOME Shell jest zainstalowane, ale nie działa. Zaktualizuj lub zainstaluj ponownie pakiet gnome-shell-extension-appindicator, a następnie wyloguj się i zaloguj ponownie.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Ten panel nie ma zasobnika systemowego (obszaru powiadomień o stanie). Dodaj zasobnik systemowy do panelu.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Do tego czasu ponowne uruchomienie Corvane otworzy jego okno.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Monitor systemu</translation>
     </message>

@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>O Corvane não consegue mostrar seu item no painel</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>A extensão AppIndicator do GNOME Shell está desativada. Quando ela for ativada, o Corvane aparecerá na barra superior.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>O GNOME Shell não mostra itens de status sem a extensão AppIndicator. Instale o pacote gnome-shell-extension-appindicator e depois saia e entre de novo na sessão.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>A extensão AppIndicator do GNOME Shell está instalada, mas não está funcionando. Atualize ou reinstale o pacote gnome-shell-extension-appindicator e depois saia e entre de novo na sessão.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>Este painel não tem bandeja do sistema (área de notificação de status). Adicione uma bandeja do sistema ao painel.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>Enquanto isso, abra o Corvane de novo para ver a janela dele.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Monitor do sistema</translation>
     </message>

@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane не может показать свой значок на панели</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>Расширение AppIndicator для GNOME Shell отключено. Когда оно будет включено, Corvane появится на верхней панели.</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>Без расширения AppIndicator GNOME Shell не показывает значки состояния. Установите пакет gnome-shell-extension-appindicator, затем выйдите из сеанса и войдите снова.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>Расширение AppIndicator для GNOME Shell установлено, но не работает. Обновите или переустановите пакет gnome-shell-extension-appindicator, затем выйдите из сеанса и войдите снова.</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>На этой панели нет системного лотка (области уведомлений о состоянии). Добавьте на панель системный лоток.</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>А пока повторный запуск Corvane открывает его окно.</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>Системный монитор</translation>
     </message>

@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane 无法在面板上显示</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>GNOME Shell 的 AppIndicator 扩展已禁用。启用后，Corvane 会显示在顶栏中。</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>没有 AppIndicator 扩展，GNOME Shell 不会显示状态项。请安装 gnome-shell-extension-appindicator 软件包，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>GNOME Shell 的 AppIndicator 扩展已安装，但没有运行。请更新或重新安装 gnome-shell-extension-appindicator 软件包，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>此面板没有系统托盘（状态通知区域）。请在面板中添加系统托盘。</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>在此之前，再次启动 Corvane 即可打开它的窗口。</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>系统监视器</translation>
     </message>

@@ -136,6 +136,34 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Corvane をパネルに表示できません</source>
+        <translation>Corvane 無法在面板上顯示</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに Corvane が表示されます。</source>
+        <translation>GNOME Shell 的 AppIndicator 擴充功能已停用。啟用後，Corvane 會顯示在頂端列中。</translation>
+    </message>
+    <message>
+        <source>有効にする</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <source>GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator パッケージをインストールして、ログインし直してください。</source>
+        <translation>沒有 AppIndicator 擴充功能，GNOME Shell 不會顯示狀態項目。請安裝 gnome-shell-extension-appindicator 套件，然後登出再重新登入。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell の AppIndicator 拡張機能はインストールされていますが、動作していません。gnome-shell-extension-appindicator パッケージを更新または再インストールして、ログインし直してください。</source>
+        <translation>GNOME Shell 的 AppIndicator 擴充功能已安裝，但沒有執行。請更新或重新安裝 gnome-shell-extension-appindicator 套件，然後登出再重新登入。</translation>
+    </message>
+    <message>
+        <source>このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。</source>
+        <translation>此面板沒有系統匣（狀態通知區域）。請在面板中加入系統匣。</translation>
+    </message>
+    <message>
+        <source>それまでは、Corvane をもう一度起動するとウィンドウが開きます。</source>
+        <translation>在此之前，再次啟動 Corvane 即可開啟它的視窗。</translation>
+    </message>
+    <message>
         <source>システムモニター</source>
         <translation>系統監視器</translation>
     </message>

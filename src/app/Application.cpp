@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Diagnosis.h"
 #include "DisplayCheck.h"
+#include "PanelNotice.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -13,6 +14,7 @@
 #include "desktop/ColorSchemePortal.h"
 #include "desktop/DesktopPlacementTriggers.h"
 #include "desktop/WindowIdentity.h"
+#include "desktop/XEmbedTray.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
 #include "panel/PanelStatusBar.h"
@@ -22,12 +24,14 @@
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/ConfigHome.h"
+#include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -108,6 +112,10 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, co
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
     delegate.applicationDidFinishLaunching();
+    // A panel that can't show the item: the user is told what to do, once per login.
+    PanelNotice notice(QDBusConnection::sessionBus(), runtime, std::make_unique<platform::CoarseTimer>(),
+                       {.locale = [&settings] { return interfaceLocale(settings); }});
+    notice.start();
     return QApplication::exec();
 }
 
@@ -242,6 +250,10 @@ int runApplication(int argc, char** argv)
         app = std::make_unique<QApplication>(qtArgc, qtArgv.data());
     }
     probes.reset();
+    // Qt sets its logging up at the first message, reading qt.conf through the resource system. Done here, on this
+    // thread, before any bus connection: otherwise QtDBus's thread may do it with its first warning while this
+    // thread reads the catalogs from the resources, and Qt 6.4 then corrupts its heap (seen in --diagnose).
+    QLoggingCategory::defaultCategory();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -314,8 +326,10 @@ int runApplication(int argc, char** argv)
 
     if (parser.isSet(diagnoseOption)) {
         QTextStream out(stdout);
-        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus(),
-                       QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        writeDiagnosis(out, sources, SettingsStore::defaultFilePath(), QDBusConnection::sessionBus(), environment,
+                       QStringLiteral("/"),
+                       xembedTrayPresent(environment.value(QStringLiteral("DISPLAY")).toLocal8Bit()));
         return 0;
     }
 

@@ -2,6 +2,8 @@
 #include "Diagnosis.h"
 
 #include "Commit.h"
+#include "PanelAdvice.h"
+#include "desktop/ShellExtensions.h"
 #include "panel/PanelHost.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "settings/IniDocument.h"
@@ -119,17 +121,50 @@ void writeSources(QTextStream& out, platform::LinuxMetricSources& sources)
     }
 }
 
-void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& root, const QString& settingsPath)
+QString stateName(ExtensionState state)
+{
+    switch (state) {
+    case ExtensionState::absent:
+        return QStringLiteral("not installed");
+    case ExtensionState::enabled:
+        return QStringLiteral("enabled");
+    case ExtensionState::disabled:
+        return QStringLiteral("installed, disabled");
+    case ExtensionState::failed:
+        return QStringLiteral("installed, not running (an error, or made for another GNOME Shell)");
+    }
+    return {};
+}
+
+void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& root, const QString& settingsPath,
+                std::optional<bool> xembedTray)
 {
     out << "Panel\n";
+    out << "  XEmbed tray: "
+        << (!xembedTray   ? QStringLiteral("no X display to look on")
+            : *xembedTray ? QStringLiteral("present (it shows the item as the meter while no watcher is there)")
+                          : QStringLiteral("none"))
+        << '\n';
     const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
     if (!bus.isConnected()) {
         out << "  no session bus: only an XEmbed tray could show the item (as the meter)\n";
         return;
     }
+    const ShellExtensions::Answer shell = ShellExtensions::queryNow(bus, appIndicatorExtensionIds);
+    if (shell) {
+        out << "  GNOME Shell's AppIndicator extension:\n";
+        for (const ExtensionInfo& extension : *shell) {
+            out << "    " << extension.uuid << ": " << stateName(extension.state) << '\n';
+        }
+    }
     const QDBusReply<uint> pid = bus.interface()->servicePid(watcher);
     if (!pid.isValid()) {
-        out << "  no StatusNotifierWatcher on the session bus: the item falls back to an XEmbed tray icon\n";
+        if (xembedTray.value_or(false)) {
+            out << "  no StatusNotifierWatcher on the session bus: the item falls back to the XEmbed tray\n";
+        } else {
+            out << "  no StatusNotifierWatcher on the session bus and no XEmbed tray: no panel shows the item\n"
+                << "  " << adviceLine(adviceFor(shell)) << '\n';
+        }
         return;
     }
     const QString program = hostProgram(root, pid.value());
@@ -202,11 +237,12 @@ QString platformQtWouldPick(const QProcessEnvironment& environment)
 }
 
 void writeDiagnosis(QTextStream& out, platform::LinuxMetricSources& sources, const QString& settingsPath,
-                    const QDBusConnection& bus, const QProcessEnvironment& environment, const QString& root)
+                    const QDBusConnection& bus, const QProcessEnvironment& environment, const QString& root,
+                    std::optional<bool> xembedTray)
 {
     writeProgram(out, environment);
     writeSources(out, sources);
-    writePanel(out, bus, root, settingsPath);
+    writePanel(out, bus, root, settingsPath, xembedTray);
     writeSettings(out, settingsPath);
     out.flush();
 }

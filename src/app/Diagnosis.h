@@ -3,6 +3,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <optional>
 
 class QDBusConnection;
 class QTextStream;
@@ -24,9 +25,11 @@ QString platformQtWouldPick(const QProcessEnvironment& environment);
 // runs in (XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP, from `environment`), what each source found (CPUs, memory
 // lines, zram, GPUs, thermal sensors), the panel found on the session bus and the rendering chosen for it, and
 // the settings file with its values; plain text meant to be pasted into a bug report. `root` is where /proc is
-// looked up for the panel's process.
+// looked up for the panel's process. `xembedTray`: whether an XEmbed tray runs on the display (none: no X
+// display to ask). Where neither a watcher nor such a tray shows the item, it says why, and on GNOME Shell in what
+// state the AppIndicator extension is, with the same advice the program's notification gives.
 void writeDiagnosis(QTextStream& out, platform::LinuxMetricSources& sources, const QString& settingsPath,
                     const QDBusConnection& bus, const QProcessEnvironment& environment,
-                    const QString& root = QStringLiteral("/"));
+                    const QString& root = QStringLiteral("/"), std::optional<bool> xembedTray = std::nullopt);
 
 } // namespace corvane

@@ -54,6 +54,22 @@ constexpr std::array kKeys{
     QT_TRANSLATE_NOOP("Corvane", "GPU"),
     QT_TRANSLATE_NOOP("Corvane", "設定を保存できません。変更は終了するまで有効です。"),
     QT_TRANSLATE_NOOP("Corvane", "%lld"),
+    // A panel that can't show the item: the notification (and --diagnose) saying what to do.
+    QT_TRANSLATE_NOOP("Corvane", "Corvane をパネルに表示できません"),
+    QT_TRANSLATE_NOOP("Corvane", "GNOME Shell の AppIndicator 拡張機能が無効になっています。有効にすると、トップバーに "
+                                 "Corvane が表示されます。"),
+    QT_TRANSLATE_NOOP("Corvane", "有効にする"),
+    QT_TRANSLATE_NOOP(
+        "Corvane",
+        "GNOME Shell は AppIndicator 拡張機能がないとステータス項目を表示しません。gnome-shell-extension-appindicator "
+        "パッケージをインストールして、ログインし直してください。"),
+    QT_TRANSLATE_NOOP("Corvane", "GNOME Shell の AppIndicator "
+                                 "拡張機能はインストールされていますが、動作していません。gnome-shell-extension-"
+                                 "appindicator パッケージを更新または再インストールして、ログインし直してください。"),
+    QT_TRANSLATE_NOOP(
+        "Corvane",
+        "このパネルにはシステムトレイ（ステータス通知領域）がありません。パネルにシステムトレイを追加してください。"),
+    QT_TRANSLATE_NOOP("Corvane", "それまでは、Corvane をもう一度起動するとウィンドウが開きます。"),
     // Not shown by the program: the generic name and the summary of the installed .desktop file and metainfo,
     // which the build takes from each catalog by their English text (cmake/LocalizeDesktopFiles.cmake).
     QT_TRANSLATE_NOOP("Corvane", "システムモニター"),

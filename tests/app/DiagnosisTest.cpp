@@ -2,14 +2,19 @@
 // corvane --diagnose against fixture trees: what each source found, in words a user can paste into a report.
 #include "app/Diagnosis.h"
 
+#include "app/PanelAdvice.h"
+#include "panel/PanelHost.h"
 #include "platform/linux/LinuxMetricSources.h"
 #include "platform/linux/ProbeLog.h"
+#include "support/DesktopStandIns.h"
+#include "support/PrivateBus.h"
 #include "support/TempTree.h"
 
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -115,6 +120,80 @@ TEST(Diagnosis, SaysWhatEachSourceFoundAndWhy)
                                              << text.toStdString();
         }
         EXPECT_TRUE(text.contains("no session bus")) << "the panel part, without a bus";
+    }
+}
+
+// Where no panel shows the item: what is there (a watcher, an XEmbed tray, GNOME Shell's extension) and the same
+// advice the program's notification gives.
+TEST(Diagnosis, SaysWhyNoPanelShowsTheItemAndWhatToDo)
+{
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.running());
+    const QString debian = appIndicatorExtensionIds.at(0);
+    const QString upstream = appIndicatorExtensionIds.at(1);
+    struct Case
+    {
+        std::optional<double>
+            gnome; // the state GNOME Shell gives Debian's extension (0: not installed); none: no shell
+        std::optional<bool> xembedTray;
+        std::vector<QString> expected;
+        std::vector<QString> unexpected;
+    };
+    const QString noPanel =
+        QStringLiteral("  no StatusNotifierWatcher on the session bus and no XEmbed tray: no panel shows the item\n");
+    const Case cases[] = {
+        {6,
+         false,
+         {"  XEmbed tray: none\n", "  GNOME Shell's AppIndicator extension:\n",
+          "    " + debian + ": installed, disabled\n", "    " + upstream + ": not installed\n", noPanel,
+          "  " + adviceLine({PanelAdvice::Kind::enableExtension, debian}) + '\n'},
+         {}},
+        {0,
+         std::nullopt,
+         {"  XEmbed tray: no X display to look on\n", noPanel, "gnome-shell-extension-appindicator"},
+         {}},
+        {4, false, {"installed, not running", "Update or reinstall the package"}, {}},
+        {std::nullopt,
+         false,
+         {noPanel, "  " + adviceLine({PanelAdvice::Kind::addTray, {}}) + '\n'},
+         {"GNOME Shell's AppIndicator extension:"}},
+        {std::nullopt,
+         true,
+         {"  XEmbed tray: present", "the item falls back to the XEmbed tray\n"},
+         {"no panel shows the item", "Corvane can't show"}},
+    };
+    for (const Case& c : cases) {
+        // The report waits for the shell's answers: the shell answers from a thread of its own, as from another
+        // process.
+        QThread shellThread;
+        auto* shell = new test::StandInShell;
+        QObject::connect(&shellThread, &QThread::finished, shell, &QObject::deleteLater);
+        QDBusConnection shellBus = bus.connect(QStringLiteral("shell"));
+        if (c.gnome) {
+            if (*c.gnome != 0) {
+                shell->extensions[debian] = test::StandInShell::info(*c.gnome);
+            }
+            shell->moveToThread(&shellThread);
+            shellThread.start();
+            ASSERT_TRUE(shell->serve(shellBus));
+        } else {
+            delete shell;
+        }
+        platform::LinuxMetricSources sources(fixture("gpu/no-gpu"));
+        QString text;
+        QTextStream out(&text);
+        writeDiagnosis(out, sources, QString(), bus.connect(QStringLiteral("program")), QProcessEnvironment(),
+                       QStringLiteral("/"), c.xembedTray);
+        for (const QString& line : c.expected) {
+            EXPECT_TRUE(text.contains(line)) << "no \"" << line.toStdString() << "\" in\n" << text.toStdString();
+        }
+        for (const QString& line : c.unexpected) {
+            EXPECT_FALSE(text.contains(line)) << "\"" << line.toStdString() << "\" in\n" << text.toStdString();
+        }
+        shellBus.unregisterService(QStringLiteral("org.gnome.Shell"));
+        shellBus.unregisterObject(QStringLiteral("/org/gnome/Shell"));
+        shellThread.quit();
+        shellThread.wait();
     }
 }
 

@@ -51,7 +51,8 @@ begin_session() {
 
 end_session() {
     kill $(jobs -p) 2>/dev/null || true
-    kill "${XVFB_PID:-0}" 2>/dev/null || true
+    # (Only when started: `kill 0` would end the whole process group, the caller's shell included.)
+    [[ -z ${XVFB_PID:-} ]] || kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$WORK"
 }

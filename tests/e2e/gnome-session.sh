@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced after desktop.sh (and begin_session) by the scripts that run GNOME Shell with its AppIndicator extension
-# under Xvfb: tests/e2e/gnome-shell.sh and bench/measure-desktop. start_gnome_shell brings the shell up with the
-# extension on and the top bar settled, and sets SHELL_PID, CLOCK_LEFT and CLOCK_RIGHT; APP, when set, is ended
-# first at exit.
+# Sourced after desktop.sh (and begin_session) by the scripts that run GNOME Shell under Xvfb:
+# tests/e2e/gnome-shell.sh, tests/e2e/gnome-no-tray.sh and bench/measure-desktop. start_gnome_shell brings the
+# shell up with the top bar settled, and sets SHELL_PID, CLOCK_LEFT and CLOCK_RIGHT; APP, when set, is ended first
+# at exit.
+#   GNOME_EXTENSIONS  the extensions turned on at start, as a dconf string list; by default the AppIndicator
+#                     extension, whose StatusNotifierWatcher the shell is then waited for. Without it, the shell is
+#                     waited for on the bus with its notification server.
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCREEN_W=1600 SCREEN_H=900
 BAR_H=32  # GNOME's top bar at scale 1; the notification banners start below it
+APPINDICATOR_UUID=ubuntu-appindicators@ubuntu.com
+GNOME_EXTENSIONS=${GNOME_EXTENSIONS:-"['$APPINDICATOR_UUID']"}
 
 cleanup() {
     # The program and the shell first, while the X server and the buses they use are still there.
@@ -31,9 +36,9 @@ start_x_gl() {
 # bar, no banners (root gets one about being privileged) and no animations to wait for.
 write_shell_settings() {
     mkdir -p "$WORK/dconf-keys" "$XDG_CONFIG_HOME/dconf"
-    cat >"$WORK/dconf-keys/00-e2e" <<'EOF'
+    cat >"$WORK/dconf-keys/00-e2e" <<EOF
 [org/gnome/shell]
-enabled-extensions=['ubuntu-appindicators@ubuntu.com']
+enabled-extensions=$GNOME_EXTENSIONS
 welcome-dialog-last-shown-version='999999'
 
 [org/gnome/desktop/notifications]
@@ -54,6 +59,13 @@ extension_errors() {
         "$WORK/shell.log" \
         | sed -E 's/^\(gnome-shell:[0-9]+\): //; s/ [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}:/:/' \
         | sort | uniq -c | sort -rn | head -20 || true
+}
+
+# What the shell says of the AppIndicator extension (GetExtensionInfo: its state is 1 when on, 6 when installed and
+# never turned on).
+extension_info() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Extensions.GetExtensionInfo "$APPINDICATOR_UUID" 2>&1
 }
 
 shell_gone() {
@@ -128,20 +140,33 @@ start_gnome_shell() {
     write_shell_settings
     export LANG=C.UTF-8 XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME
     unset LC_ALL LANGUAGE
+    # Services the bus starts on demand (dconf's writer, the shell's notification service) get the bus's own
+    # environment, from before this session's folders and display: without these, dconf's writer would write the
+    # settings the shell changes into the real home's database, and the shell would read them back from ours.
+    dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_RUNTIME_DIR DISPLAY \
+        LANG XDG_SESSION_TYPE XDG_CURRENT_DESKTOP || fail "the session bus's activation environment can't be set"
     # The extension's own debug lines too: they say why it passes over an item.
     G_MESSAGES_DEBUG=Ubuntu-AppIndicators gnome-shell --x11 --replace >"$WORK/shell.log" 2>&1 &
     SHELL_PID=$!
-    wait_until 60 bus_has org.kde.StatusNotifierWatcher || {
-        shell_gone && fail "gnome-shell ended: $(tail -20 "$WORK/shell.log")"
-        fail "no StatusNotifierWatcher within a minute; the extension: $(gdbus call --session --dest org.gnome.Shell \
-            --object-path /org/gnome/Shell --method org.gnome.Shell.Extensions.GetExtensionInfo ubuntu-appindicators@ubuntu.com 2>&1)"
-    }
-    OWNER=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher | grep -o ":[0-9.]*")
-    OWNER_PID=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$OWNER" | grep -o '[0-9]\+' | tail -1)
-    log "$(gnome-shell --version), extension package $(dpkg-query -W -f '${Version}' gnome-shell-extension-appindicator 2>/dev/null || echo '?'):" \
-        "watcher held by $(cat "/proc/$OWNER_PID/comm") (pid $OWNER_PID) after $((SECONDS - START)) s"
+    local version
+    version="$(gnome-shell --version), extension package $(dpkg-query -W -f '${Version}' gnome-shell-extension-appindicator 2>/dev/null || echo '?')"
+    if [[ $GNOME_EXTENSIONS != *"$APPINDICATOR_UUID"* ]]; then
+        wait_until 60 bus_has org.freedesktop.Notifications || {
+            shell_gone && fail "gnome-shell ended: $(tail -20 "$WORK/shell.log")"
+            fail "gnome-shell's notification server never came on the bus"
+        }
+        log "$version: shell up after $((SECONDS - START)) s, the AppIndicator extension off"
+    else
+        wait_until 60 bus_has org.kde.StatusNotifierWatcher || {
+            shell_gone && fail "gnome-shell ended: $(tail -20 "$WORK/shell.log")"
+            fail "no StatusNotifierWatcher within a minute; the extension: $(extension_info)"
+        }
+        OWNER=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher | grep -o ":[0-9.]*")
+        OWNER_PID=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$OWNER" | grep -o '[0-9]\+' | tail -1)
+        log "$version: watcher held by $(cat "/proc/$OWNER_PID/comm") (pid $OWNER_PID) after $((SECONDS - START)) s"
+    fi
 
     # The shell starts in the overview, over which no ordinary window shows: Esc leaves it (the bar turns from
     # translucent to opaque).

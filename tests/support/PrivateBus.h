@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -13,11 +14,29 @@ namespace corvane {
 class PrivateBus
 {
 public:
-    PrivateBus()
+    enum class Activation
     {
+        standard, // the session bus's own configuration: services installed on the machine start on demand
+        none,     // nothing starts on demand: a name nobody owns is missing, whatever the machine has installed
+    };
+
+    explicit PrivateBus(Activation activation = Activation::standard)
+    {
+        QStringList arguments{"--nofork", "--nopidfile", "--print-address=1"};
+        if (activation == Activation::none && m_config.open()) {
+            m_config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+            m_config.flush();
+            arguments << QStringLiteral("--config-file=") + m_config.fileName();
+        } else {
+            arguments << QStringLiteral("--session");
+        }
         // Gone with the test program, however it ends.
         m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10'000)) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         }
@@ -42,6 +61,7 @@ public:
     [[nodiscard]] const QString& address() const { return m_address; }
 
 private:
+    QTemporaryFile m_config;
     QProcess m_daemon;
     QString m_address;
     QStringList m_names;
