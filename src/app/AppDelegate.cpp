@@ -223,6 +223,13 @@ void AppDelegate::createStatusItem()
             emit quitRequested();
         }
     });
+    // The user turned to the item's menu: the popup makes way, as it does for any click outside it. (Where the
+    // popup closes on losing the keyboard, the panel's menu may not take it: GNOME's from XWayland.)
+    connect(m_statusItem.get(), &StatusItem::menuShown, this, [this] {
+        if (m_popup && m_popup->isVisible()) {
+            m_popup->close();
+        }
+    });
     // Kept for the next window to come to the front: the settings window, opened from that click's popup or menu.
     connect(m_statusItem.get(), &StatusItem::activationTokenProvided, this,
             [this](const QString& token) { m_activationToken = token; });

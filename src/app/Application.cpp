@@ -186,13 +186,23 @@ Launch launchFor(const QStringList& arguments)
     return Launch::screen;
 }
 
-// argv for the Qt application: off screen, the offscreen platform named last so that it wins over the user's
-// -platform, and X11's -display left out (that platform would not take it).
-std::vector<char*> qtArguments(int argc, char** argv, bool offscreen)
+// The Qt platform the program starts on.
+enum class Platform
+{
+    qtsChoice, // what the user named, else Qt's default order
+    x11,       // XWayland, on a session where the popup needs it
+    offscreen, // no display used, or none there
+};
+
+// argv for the Qt application, with the platform (unless Qt's choice) named last so that it wins over the user's
+// -platform; off screen, X11's -display left out (that platform would not take it).
+std::vector<char*> qtArguments(int argc, char** argv, Platform platform)
 {
     // Writable, as argv is.
     static auto platformOption = std::to_array("-platform");
     static auto offscreenPlatform = std::to_array("offscreen");
+    static auto x11Platform = std::to_array("xcb");
+    const bool offscreen = platform == Platform::offscreen;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         const bool display = std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0;
@@ -202,9 +212,9 @@ std::vector<char*> qtArguments(int argc, char** argv, bool offscreen)
         }
         arguments.push_back(argv[i]);
     }
-    if (offscreen) {
+    if (platform != Platform::qtsChoice) {
         arguments.push_back(platformOption.data());
-        arguments.push_back(offscreenPlatform.data());
+        arguments.push_back(offscreen ? offscreenPlatform.data() : x11Platform.data());
     }
     arguments.push_back(nullptr);
     return arguments;
@@ -234,14 +244,23 @@ int runApplication(int argc, char** argv)
     // as such), off screen, and a plain start then says what is missing.
     std::optional<QString> noDisplay;
     std::optional<DisplayProbes> probes;
+    Platform platform = Platform::qtsChoice;
     if (launch == Launch::screen) {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         probes = systemDisplayProbes();
-        noDisplay = missingDisplay(words, QProcessEnvironment::systemEnvironment(), *probes);
+        if (prefersXWayland(words, environment) && probes->x11Opens(environment.value(QStringLiteral("DISPLAY")))) {
+            platform = Platform::x11;
+        } else {
+            noDisplay = missingDisplay(words, environment, *probes);
+        }
         if (noDisplay) {
             launch = Launch::offscreen;
         }
     }
-    std::vector<char*> qtArgv = qtArguments(argc, argv, launch == Launch::offscreen);
+    if (launch == Launch::offscreen) {
+        platform = Platform::offscreen;
+    }
+    std::vector<char*> qtArgv = qtArguments(argc, argv, platform);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1; // Qt takes its own options out, and keeps a reference
     std::unique_ptr<QCoreApplication> app;
     if (launch == Launch::console) {

@@ -2,6 +2,7 @@
 #include "Diagnosis.h"
 
 #include "Commit.h"
+#include "DisplayCheck.h"
 #include "PanelAdvice.h"
 #include "desktop/ShellExtensions.h"
 #include "panel/PanelHost.h"
@@ -225,6 +226,9 @@ QString platformQtWouldPick(const QProcessEnvironment& environment)
 {
     if (const QString chosen = environment.value(QStringLiteral("QT_QPA_PLATFORM")); !chosen.isEmpty()) {
         return QStringLiteral("%1 (QT_QPA_PLATFORM)").arg(chosen);
+    }
+    if (prefersXWayland({}, environment)) {
+        return QStringLiteral("xcb, else wayland (XWayland on GNOME's Wayland session, for the popup)");
     }
     // Qt 6 tries Wayland's plugin first when the session looks like Wayland's, then X11's, its built-in default.
     if (environment.contains(QStringLiteral("WAYLAND_DISPLAY"))) {

@@ -61,6 +61,13 @@ std::optional<QString> missingWayland(const QProcessEnvironment& environment, co
     return std::nullopt;
 }
 
+bool waylandSession(const QProcessEnvironment& environment)
+{
+    return environment.contains(QStringLiteral("WAYLAND_DISPLAY")) ||
+           environment.contains(QStringLiteral("WAYLAND_SOCKET")) ||
+           environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
+}
+
 } // namespace
 
 DisplayProbes systemDisplayProbes()
@@ -98,14 +105,11 @@ std::optional<QString> missingDisplay(const QStringList& arguments, const QProce
 
     if (!chosen) {
         // Qt's own order: X11 (always tried last, as the built-in default), Wayland when the session says so.
-        const bool waylandSession = environment.contains(QStringLiteral("WAYLAND_DISPLAY")) ||
-                                    environment.contains(QStringLiteral("WAYLAND_SOCKET")) ||
-                                    environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
         const std::optional<QString> x11 = missingX11(arguments, environment, probes);
         if (!x11) {
             return std::nullopt;
         }
-        if (!waylandSession) {
+        if (!waylandSession(environment)) {
             if (environment.value(QStringLiteral("DISPLAY")).isEmpty() &&
                 !qtArgument(arguments, QStringLiteral("display"))) {
                 return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -140,6 +144,21 @@ std::optional<QString> missingDisplay(const QStringList& arguments, const QProce
         return std::nullopt; // nothing named: Qt falls back to its default, as it sees fit
     }
     return QStringLiteral("%1 is %2, and %3").arg(source, *chosen, reasons.join(QStringLiteral(", and ")));
+}
+
+bool prefersXWayland(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    if (qtArgument(arguments, QStringLiteral("platform")) ||
+        !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) {
+        return false;
+    }
+    if (!waylandSession(environment) || environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        return false;
+    }
+    // A colon-separated list, most specific first: "GNOME", "ubuntu:GNOME", "GNOME-Classic:GNOME".
+    const QStringList desktops =
+        environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
 } // namespace corvane

@@ -30,4 +30,10 @@ DisplayProbes systemDisplayProbes();
 std::optional<QString> missingDisplay(const QStringList& arguments, const QProcessEnvironment& environment,
                                       const DisplayProbes& probes);
 
+// Whether the program should run on X11 (XWayland) where Qt would pick Wayland: on GNOME's Wayland session, where
+// no protocol lets a Wayland window open at the panel item, nor keep it out of Alt-Tab and the overview, and
+// XWayland does both. Only when the user named no platform (`-platform`, QT_QPA_PLATFORM) and DISPLAY is set;
+// whether that display opens is the caller's to check.
+[[nodiscard]] bool prefersXWayland(const QStringList& arguments, const QProcessEnvironment& environment);
+
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "desktop/LayerPopup.h"
 #include "desktop/LayerShell.h"
 #include "desktop/PlasmaPanels.h"
+#include "desktop/WindowActivation.h"
 #include "presentation/ContentView.h"
 #include "presentation/PopupRoot.h"
 #include "presentation/PopupStyle.h"
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 
@@ -66,10 +68,21 @@ QPoint popupPosition(QPoint anchor, const QRect& available, QSize size)
     return {x, clampAxis(y, top, bottom - height)};
 }
 
-PopupWindow::PopupWindow(PopupRoot* root, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_root(root), m_scroll(new QScrollArea(this)),
-      m_settings(new MenuRow(this)), m_quit(new MenuRow(this))
+QPoint panelEndAnchor(const QRect& screen, const QRect& available)
 {
+    const bool bottomPanel = available.top() == screen.top() && available.bottom() < screen.bottom();
+    return {available.right(), bottomPanel ? available.bottom() + 1 : available.top() - 1};
+}
+
+PopupWindow::PopupWindow(PopupRoot* root, QWidget* parent, MenuClosing closing)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_closing(closing), m_root(root),
+      m_scroll(new QScrollArea(this)), m_settings(new MenuRow(this)), m_quit(new MenuRow(this))
+{
+    if (m_closing == MenuClosing::byDeactivation) {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PopupWindow::focusMoved);
+        m_desktopCover = std::make_unique<DesktopCover>();
+        connect(m_desktopCover.get(), &DesktopCover::clicked, this, &QWidget::close);
+    }
     setWindowTitle(QStringLiteral("Corvane"));
     setAttribute(Qt::WA_TranslucentBackground, false);
     QPalette dark = palette();
@@ -169,15 +182,34 @@ void PopupWindow::popUp(std::optional<QPoint> at, HostPoint meaning)
 
 void PopupWindow::popUpAsWindow(std::optional<QPoint> at)
 {
-    const QPoint anchor = at.value_or(QCursor::pos());
-    QScreen* screen = QGuiApplication::screenAt(anchor);
+    const bool grabs = m_closing == MenuClosing::byGrab;
+    QPoint anchor;
+    QScreen* screen = nullptr;
+    if (at || grabs) {
+        anchor = at.value_or(QCursor::pos());
+        screen = QGuiApplication::screenAt(anchor);
+    }
     if (!screen) {
         screen = QGuiApplication::primaryScreen(); // a point on no screen at all (a confused host)
     }
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (!at && !grabs) {
+        // The pointer Qt reports is where it last left one of our windows.
+        anchor = panelEndAnchor(screen ? screen->geometry() : available, available);
+    }
     fitContent(available);
-    setKind(Qt::Popup);
+    // On XWayland a Qt::Popup is override-redirect, and the window manager never gives it the keyboard; an
+    // ordinary window does get it, and is placed where asked. (On Wayland either becomes a plain toplevel.)
+    setKind(grabs ? Qt::Popup : Qt::Window);
     move(popupPosition(anchor, available, size()));
+    m_hadFocus = false;
+    if (!grabs) {
+        m_desktopCover->cover(screen);
+        keepOffTaskbar(this);
+        show();
+        bringToFront(this); // opened from the panel, which has the focus
+        return;
+    }
     show();
     raise();
 }
@@ -237,11 +269,23 @@ void PopupWindow::placeAgainOnLayer()
 void PopupWindow::setKind(Qt::WindowType type)
 {
     // A tool window is laid out and painted by Qt as a shown window, but mapped by the layer popup only.
-    const Qt::WindowFlags flags = type | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = type | Qt::FramelessWindowHint;
+    if (type == Qt::Window) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
     if (windowFlags() != flags) {
         setWindowFlags(flags); // (hidden here: nothing to show again)
     }
-    setAttribute(Qt::WA_DontShowOnScreen, type != Qt::Popup);
+    setAttribute(Qt::WA_DontShowOnScreen, type == Qt::Tool);
+}
+
+void PopupWindow::focusMoved(QWindow* focused)
+{
+    if (focused == windowHandle()) {
+        m_hadFocus = true; // (while it is being shown, too; never on a layer surface, which has its own keyboard)
+    } else if (m_hadFocus && isVisible()) {
+        close(); // whatever took the keyboard: the panel (a click on the item, too), another window, the desktop
+    }
 }
 
 void PopupWindow::layerRefused()
@@ -263,6 +307,16 @@ void PopupWindow::showEvent(QShowEvent* event)
 
 void PopupWindow::hideEvent(QHideEvent* event)
 {
+    // Closed because something else took the keyboard: as a click outside.
+    const bool lostFocus =
+        m_closing == MenuClosing::byDeactivation && m_hadFocus && QGuiApplication::focusWindow() != windowHandle();
+    m_hadFocus = false;
+    if (m_desktopCover) {
+        m_desktopCover->hide();
+    }
+    if (lostFocus) {
+        emit closingByOutsideClick();
+    }
     QWidget::hideEvent(event);
     emit hidden();
 }

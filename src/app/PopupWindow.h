@@ -3,11 +3,13 @@
 
 #include "MenuRow.h"
 #include "desktop/LayerPlacement.h"
+#include "desktop/MenuWindow.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QScreen;
@@ -25,14 +27,20 @@ class PopupRoot;
 // top-left corner.
 QPoint popupPosition(QPoint anchor, const QRect& available, QSize size);
 
+// Where a popup opens when no point is known and the pointer can't be read (a Wayland session, where the pointer
+// is known only over the program's own windows): under a top panel at its right end, where GNOME's items sit,
+// or above a bottom panel at its right end. `screen` and `available` are the screen's whole and free areas.
+QPoint panelEndAnchor(const QRect& screen, const QRect& available);
+
 // The popup "menu": a frameless, always-dark popup window holding the popup content, a separator, and the
-// Settings… and Quit rows. Showing it is the menu opening, hiding it the menu closing.
+// Settings… and Quit rows. Showing it is the menu opening, hiding it the menu closing. Opened as a window where
+// the session allows no grab, it is a frameless window that takes the keyboard and closes when it loses it.
 class PopupWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PopupWindow(PopupRoot* root, QWidget* parent = nullptr);
+    explicit PopupWindow(PopupRoot* root, QWidget* parent = nullptr, MenuClosing closing = sessionMenuClosing());
 
     [[nodiscard]] MenuRow* settingsRow() const { return m_settings; }
     [[nodiscard]] MenuRow* quitRow() const { return m_quit; }
@@ -72,9 +80,14 @@ private:
     // Plasma told of its panels anew while the popup is open: it moves to where they now say.
     void placeAgainOnLayer();
     void layerRefused();
-    // A Qt popup mapped by Qt (Qt::Popup), or a window Qt never maps, shown on a layer surface (Qt::Tool).
+    // A Qt popup mapped by Qt (Qt::Popup), a frameless window on top that closes when it loses the keyboard
+    // (Qt::Window, where no grab is possible), or a window Qt never maps, shown on a layer surface (Qt::Tool).
     void setKind(Qt::WindowType type);
+    void focusMoved(QWindow* focused);
 
+    MenuClosing m_closing;
+    bool m_hadFocus = false;                      // opened as a window, it has had the keyboard since
+    std::unique_ptr<DesktopCover> m_desktopCover; // (byDeactivation only)
     PopupRoot* m_root;
     QScrollArea* m_scroll;
     MenuRow* m_settings;

@@ -86,6 +86,11 @@ DBusMenuLayoutItem PanelMenu::layout() const
     return root;
 }
 
+void PanelMenu::opened()
+{
+    emit shown();
+}
+
 void PanelMenu::clicked(int id)
 {
     if (id == kShowId) {
@@ -163,6 +168,8 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant& 
         // After the call returns: the panel closes its menu first, and the popup then keeps the focus.
         QMetaObject::invokeMethod(
             m_menu, [menu = m_menu, id] { menu->clicked(id); }, Qt::QueuedConnection);
+    } else if (eventId == QLatin1String("opened") && id == kRootId) {
+        m_menu->opened();
     }
 }
 

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] QVariantMap propertiesOf(int id) const;
     [[nodiscard]] bool exists(int id) const;
     void clicked(int id);
+    // The host shows the menu (its "opened" event on the root).
+    void opened();
 
     static constexpr int kShowId = 1;
     static constexpr int kFirstEntryId = 3; // entry N of entryTitles is kFirstEntryId + N
@@ -71,6 +73,8 @@ signals:
     void showRequested();
     // Entry `index` of entryTitles was chosen.
     void entryTriggered(int index);
+    // The host shows the menu.
+    void shown();
     void layoutChanged(uint revision);
 
 private:

@@ -42,6 +42,7 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
     m_menu = new PanelMenu(this);
     connect(m_menu, &PanelMenu::showRequested, this, [this] { emit activated(std::nullopt); });
     connect(m_menu, &PanelMenu::entryTriggered, this, &StatusItem::entryTriggered);
+    connect(m_menu, &PanelMenu::shown, this, &StatusItem::menuShown);
     if (m_bus.isConnected()) {
         m_adaptor = new SniAdaptor(this);
         new PopupAdaptor(this);

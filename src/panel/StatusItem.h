@@ -38,6 +38,8 @@ signals:
     void hostRenderingChanged();
     // Entry `index` of the titles given to setEntryTitles was chosen from a menu the panel shows.
     void entryTriggered(int index);
+    // The panel shows the item's menu (a click on the item, where the panel answers a click so).
+    void menuShown();
     // The panel handed over a token for bringing a window to the front (xdg-activation, on Wayland), just
     // before the click it belongs to.
     void activationTokenProvided(const QString& token);

@@ -321,6 +321,13 @@ TEST(AppDelegate, PopupVisibleExactlyWhileShown)
     EXPECT_FALSE(r.h.monitor.isPopupVisible());
     EXPECT_FALSE(r.delegate->leftEndUpkeep().isPopupOpen()) << "what waited for the popup is served now";
 
+    // The panel showing the item's menu closes the popup too; with no popup, it does nothing.
+    r.item().click();
+    emit r.item().menuShown();
+    EXPECT_FALSE(r.delegate->popup()->isVisible());
+    emit r.item().menuShown();
+    EXPECT_FALSE(r.delegate->popup()->isVisible());
+
     bool quit = false;
     QObject::connect(r.delegate.get(), &AppDelegate::quitRequested, [&] { quit = true; });
     r.item().click();

@@ -81,6 +81,11 @@ TEST(Diagnosis, SaysWhichPlatformQtWouldStartOn)
         {{{"WAYLAND_DISPLAY", ""}}, "wayland, else xcb (Qt's order when WAYLAND_DISPLAY is set)"}, // set, if empty
         {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
          "wayland, else xcb (Qt's order for a Wayland session)"},
+        // GNOME's Wayland session with XWayland: the program picks X11 itself.
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}},
+         "xcb, else wayland (XWayland on GNOME's Wayland session, for the popup)"},
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+         "wayland, else xcb (Qt's order when WAYLAND_DISPLAY is set)"},
         {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb (QT_QPA_PLATFORM)"},
         {{{"QT_QPA_PLATFORM", "wayland;xcb"}}, "wayland;xcb (QT_QPA_PLATFORM)"},
         {{{"QT_QPA_PLATFORM", ""}, {"XDG_SESSION_TYPE", "wayland"}},

@@ -156,6 +156,45 @@ TEST(DisplayCheck, FindsTheDisplayThePlatformWouldUse)
     }
 }
 
+TEST(DisplayCheck, PicksXWaylandOnGnomesWaylandSessionOnly)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QStringList environment;
+        bool xwayland;
+    };
+    const QStringList gnomeWayland{"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"};
+    const Case cases[] = {
+        {{}, gnomeWayland, true},
+        {{}, {"XDG_CURRENT_DESKTOP=ubuntu:GNOME", "XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}, true},
+        {{}, {"XDG_CURRENT_DESKTOP=GNOME-Classic:GNOME", "WAYLAND_SOCKET=5", "DISPLAY=:0"}, true},
+        {{}, {"XDG_CURRENT_DESKTOP=gnome", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, true},
+        // No XWayland: Wayland it is.
+        {{}, {"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-0"}, false},
+        {{}, {"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, false},
+        // GNOME on X11 needs no choice; other Wayland desktops keep Qt's (they have layer-shell).
+        {{}, {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11", "DISPLAY=:0"}, false},
+        {{}, {"XDG_CURRENT_DESKTOP=KDE", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, false},
+        {{}, {"XDG_CURRENT_DESKTOP=sway", "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"}, false},
+        {{}, {"XDG_CURRENT_DESKTOP=GNOMEish", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, false},
+        {{}, {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, false},
+        // A platform the user names wins.
+        {{}, gnomeWayland + QStringList{"QT_QPA_PLATFORM=wayland"}, false},
+        {{"-platform", "wayland"}, gnomeWayland, false},
+        {{"--platform", "xcb"}, gnomeWayland, false},
+        {{}, gnomeWayland + QStringList{"QT_QPA_PLATFORM="}, true}, // empty: as if unset
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment;
+        for (const QString& variable : c.environment) {
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        }
+        EXPECT_EQ(prefersXWayland(QStringList{QStringLiteral("corvane")} + c.arguments, environment), c.xwayland)
+            << (c.arguments + c.environment).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The program itself, started as a user would without any display: everything that needs none works, a plain
 // start says in one line what is missing, and a command line it can't use is refused before anything happens.
 TEST(Shell, CommandLineWithoutADisplay)

@@ -447,9 +447,16 @@ TEST(PanelStatusItem, ItsMenuOverTheBus)
 
     std::vector<std::optional<QPoint>> shown;
     std::vector<int> chosen;
+    int menusShown = 0;
     QObject::connect(item.get(), &StatusItem::activated, [&](std::optional<QPoint> at) { shown.push_back(at); });
     QObject::connect(item.get(), &StatusItem::entryTriggered, [&](int index) { chosen.push_back(index); });
+    QObject::connect(item.get(), &StatusItem::menuShown, [&] { ++menusShown; });
     const QVariant noData = QVariant::fromValue(QDBusVariant(QString()));
+    // The host opening the menu (GNOME's extension sends "opened" on the root), and only that, is told.
+    EXPECT_EQ(callMenu("Event", {0, "opened", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callMenu("Event", {0, "closed", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callMenu("Event", {1, "opened", noData, 0u}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(menusShown, 1);
     EXPECT_EQ(callMenu("Event", {1, "clicked", noData, 0u}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(callMenu("Event", {1, "hovered", noData, 0u}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(callMenu("Event", {4, "clicked", noData, 0u}).type(), QDBusMessage::ReplyMessage);
