@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DisplayCheck.h"
 
+#include "desktop/X11Connection.h"
+
 #include <QDir>
 #include <memory>
 #include <sys/stat.h>
@@ -59,13 +61,6 @@ std::optional<QString> missingWayland(const QProcessEnvironment& environment, co
         return QStringLiteral("no Wayland display at %1").arg(path);
     }
     return std::nullopt;
-}
-
-bool waylandSession(const QProcessEnvironment& environment)
-{
-    return environment.contains(QStringLiteral("WAYLAND_DISPLAY")) ||
-           environment.contains(QStringLiteral("WAYLAND_SOCKET")) ||
-           environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
 }
 
 } // namespace

@@ -13,30 +13,12 @@
 
 namespace corvane {
 
-namespace {
-
-bool waylandSession()
-{
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") ||
-           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-} // namespace
-
 MenuClosing sessionMenuClosing()
 {
     const QString platform = QGuiApplication::platformName();
     const bool onScreen = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-    return onScreen && waylandSession() ? MenuClosing::byDeactivation : MenuClosing::byGrab;
+    return onScreen && waylandSession(QProcessEnvironment::systemEnvironment()) ? MenuClosing::byDeactivation
+                                                                                : MenuClosing::byGrab;
 }
 
 void keepOffTaskbar(QWidget* window)
@@ -45,9 +27,9 @@ void keepOffTaskbar(QWidget* window)
     if (!connection) {
         return;
     }
-    const std::array<xcb_atom_t, 2> states{atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                           atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    const xcb_atom_t property = atom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                           internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t property = internAtom(connection, "_NET_WM_STATE");
     if (property == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE) {
         return;
     }
@@ -72,8 +54,8 @@ bool DesktopCover::cover(QScreen* screen)
     }
     setGeometry(screen->geometry());
     // A desktop window: under all others, in no taskbar or window list, and focused by a click on it.
-    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t desktop = atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
     if (type == XCB_ATOM_NONE || desktop == XCB_ATOM_NONE) {
         return false;
     }

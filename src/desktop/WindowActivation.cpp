@@ -16,19 +16,9 @@ namespace corvane {
 
 namespace {
 
-// The atom of `name` when the server knows it (none otherwise: it is not created).
-xcb_atom_t knownAtom(xcb_connection_t* connection, std::string_view name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 void askWindowManager(xcb_connection_t* connection, xcb_window_t window)
 {
-    const xcb_atom_t atom = knownAtom(connection, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t atom = internAtom(connection, "_NET_ACTIVE_WINDOW", true);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
     if (atom != XCB_ATOM_NONE && tree) {
         xcb_client_message_event_t event;
@@ -52,8 +42,8 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window)
 // window of ours, tells listeners which pieces belong together.
 void broadcastStartupMessage(xcb_connection_t* connection, xcb_window_t sender, const QByteArray& message)
 {
-    const xcb_atom_t begin = knownAtom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = knownAtom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN", true);
+    const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO", true);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, sender), nullptr);
     // (Atoms nobody has made: no launcher listens.)
     if (begin != XCB_ATOM_NONE && more != XCB_ATOM_NONE && tree) {

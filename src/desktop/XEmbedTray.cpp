@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XEmbedTray.h"
 
+#include "X11Connection.h"
+
 #include <cstdlib>
 #include <string>
 #include <xcb/xcb.h>
@@ -19,16 +21,15 @@ std::optional<bool> xembedTrayPresent(const QByteArray& display)
         return std::nullopt;
     }
     const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+    // (Not created when unknown: then no tray has ever taken it.)
+    const xcb_atom_t atom = internAtom(connection, name, true);
     bool owned = false;
-    if (atom) {
+    if (atom != XCB_ATOM_NONE) {
         xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr);
         owned = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
         std::free(owner);
     }
-    std::free(atom);
     xcb_disconnect(connection);
     return owned;
 }
