@@ -66,7 +66,13 @@ public:
         return std::vector<CPUTicks>(64, CPUTicks{busy, total});
     }
     GPUBreakdown readGPUBreakdown() override { return {0.5 + 0.4 * std::sin(cycle / 11.0), 0.3, std::nullopt}; }
-    ThermalState readThermalState() override { return static_cast<ThermalState>((cycle / 60) % 4); }
+    ThermalReading readThermalState() override
+    {
+        // A new degree every cycle or so: the tooltip follows it, the label image does not.
+        return {static_cast<ThermalState>((cycle / 60) % 4),
+                HottestSensor{45000 + static_cast<std::int64_t>(20000 * std::sin(cycle / 13.0)),
+                              QStringLiteral("coretemp Package id 0")}};
+    }
 };
 
 struct Machine

@@ -106,12 +106,15 @@ void writeSources(QTextStream& out, platform::LinuxMetricSources& sources)
     }
 
     out << "Thermal sensors\n";
-    if (found.thermal.sensors.empty() && found.thermal.throttleCounters.empty()) {
-        out << "  none: the thermal state stays at its first word\n";
+    if (found.thermal.sensors.empty()) {
+        out << (found.thermal.throttleCounters.empty()
+                    ? "  no temperature sensor: the thermal state shows as \u2013 and its chart stays empty\n"
+                    : "  no temperature sensor: the state comes from the throttle counters alone, with no "
+                      "temperature\n");
     }
     for (const auto& sensor : found.thermal.sensors) {
-        out << "  " << sensor.path.c_str() << ": "
-            << (sensor.asleep ? QStringLiteral("its device is asleep") : celsius(sensor.milliCelsius))
+        out << "  " << sensor.path.c_str() << " (" << sensor.name
+            << "): " << (sensor.asleep ? QStringLiteral("its device is asleep") : celsius(sensor.milliCelsius))
             << "; serious from " << celsius(sensor.limits.serious) << ", critical at "
             << celsius(sensor.limits.critical) << '\n';
     }

@@ -30,7 +30,8 @@ std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& conte
     label.toolTip = statusLabelToolTip(content);
     const bool renderingChanged = !m_shown || m_shown->rendering != rendering;
     if (rendering == PanelRendering::image) {
-        // Most readings change digits the label doesn't show (1.2 % and 1.4 % are both "1%").
+        // Most readings change digits the label doesn't show (1.2 % and 1.4 % are both "1%"). The temperature is
+        // in the tooltip only: a degree more redraws nothing, it only gives a new tooltip.
         const QString key = QStringList{content.used,
                                         content.cpu,
                                         content.gpu,

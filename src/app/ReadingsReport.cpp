@@ -89,7 +89,13 @@ void ReadingsReport::print()
     m_out << '\n';
     const auto gpu = m_monitor.gpuUsage();
     m_out << "  gpu      " << (gpu ? percent(*gpu) : QStringLiteral("–")) << '\n';
-    m_out << "  thermal  " << thermalName(m_monitor.thermalState()) << '\n';
+    const auto thermal = m_monitor.thermalState();
+    m_out << "  thermal  " << (thermal ? thermalName(*thermal) : QStringLiteral("– (no sensor)"));
+    if (const auto& hottest = m_monitor.hottestSensor()) {
+        m_out << ", hottest " << QString::number(static_cast<double>(hottest->milliCelsius) / 1000.0, 'f', 1) << " °C ("
+              << hottest->name << ')';
+    }
+    m_out << '\n';
     m_out.flush();
     if (--m_remaining == 0) {
         emit finished();

@@ -66,6 +66,8 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
         cores.append(core);
     }
     const GPUBreakdown& gpu = monitor.gpuBreakdown();
+    const auto thermal = monitor.thermalState();
+    const auto& hottest = monitor.hottestSensor();
     const Locale locale = interfaceLocale(settings);
     const MenuBarContent content = makeMenuBarContent(monitor, setting::menuBarSize.read(settings), locale);
     return QJsonObject{
@@ -88,7 +90,11 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
              {QStringLiteral("renderer"), optionalNumber(gpu.renderer)},
              {QStringLiteral("tiler"), optionalNumber(gpu.tiler)},
          }},
-        {QStringLiteral("thermalState"), static_cast<int>(monitor.thermalState())},
+        {QStringLiteral("thermalState"), thermal ? QJsonValue(static_cast<int>(*thermal)) : QJsonValue()},
+        {QStringLiteral("hottestSensor"),
+         hottest ? QJsonValue(QJsonObject{{QStringLiteral("milliCelsius"), static_cast<qint64>(hottest->milliCelsius)},
+                                          {QStringLiteral("name"), hottest->name}})
+                 : QJsonValue()},
         {QStringLiteral("historyLength"), static_cast<qint64>(monitor.history().size())},
         {QStringLiteral("label"),
          QJsonObject{
@@ -96,6 +102,7 @@ QJsonObject readingsJson(const MemoryMonitor& monitor, const SettingsStore& sett
              {QStringLiteral("cpu"), content.cpu},
              {QStringLiteral("gpu"), content.gpu},
              {QStringLiteral("thermal"), localizedString(content.thermal, locale)},
+             {QStringLiteral("toolTip"), statusLabelToolTip(content)},
              {QStringLiteral("text"), statusLabelText(content).label},
          }},
         {QStringLiteral("interfaceLocale"), locale.identifier()},

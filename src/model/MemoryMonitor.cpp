@@ -51,10 +51,16 @@ const GPUBreakdown& MemoryMonitor::gpuBreakdown() const
     return m_gpuBreakdown;
 }
 
-ThermalState MemoryMonitor::thermalState() const
+std::optional<ThermalState> MemoryMonitor::thermalState() const
 {
     access(key(Property::thermalState));
     return m_thermalState;
+}
+
+const std::optional<HottestSensor>& MemoryMonitor::hottestSensor() const
+{
+    access(key(Property::hottestSensor));
+    return m_hottestSensor;
 }
 
 bool MemoryMonitor::isPopupVisible() const
@@ -91,7 +97,10 @@ void MemoryMonitor::sample()
     publish(m_gpuBreakdown, breakdown, key(Property::gpuBreakdown));
     publish(m_gpuUsage, breakdown.device, key(Property::gpuUsage));
 
-    publish(m_thermalState, m_sources.readThermalState(), key(Property::thermalState));
+    // Two properties: the label's word follows the state alone, its tooltip the temperature too.
+    ThermalReading thermal = m_sources.readThermalState();
+    publish(m_thermalState, thermal.state, key(Property::thermalState));
+    publish(m_hottestSensor, std::move(thermal.hottest), key(Property::hottestSensor));
 
     appendHistory();
     emit sampled();
@@ -141,8 +150,8 @@ void MemoryMonitor::appendHistory()
     const double memory =
         m_stats.total == 0 ? 0.0 : static_cast<double>(m_stats.usedMemory()) / static_cast<double>(m_stats.total);
     emit willChange(key(Property::history));
-    m_history.push_back(
-        MetricSample{m_clock.wallNow(), memory, m_cpuUsage, m_gpuUsage, thermalLevel(m_thermalState), now});
+    const auto thermal = m_thermalState ? std::optional(thermalLevel(*m_thermalState)) : std::nullopt;
+    m_history.push_back(MetricSample{m_clock.wallNow(), memory, m_cpuUsage, m_gpuUsage, thermal, now});
     emit didChange(key(Property::history));
 
     // Monotonic times only grow, so the points are in order and the old ones are a leading run.

@@ -36,6 +36,7 @@ public:
         gpuUsage,
         gpuBreakdown,
         thermalState,
+        hottestSensor,
         isPopupVisible,
         previousTicks,
         previousCoreTicks,
@@ -56,7 +57,10 @@ public:
     [[nodiscard]] const std::vector<double>& coreUsage() const;
     [[nodiscard]] std::optional<double> gpuUsage() const;
     [[nodiscard]] const GPUBreakdown& gpuBreakdown() const;
-    [[nodiscard]] ThermalState thermalState() const;
+    // Absent on a machine without any thermal sensor.
+    [[nodiscard]] std::optional<ThermalState> thermalState() const;
+    // Absent while no temperature can be read.
+    [[nodiscard]] const std::optional<HottestSensor>& hottestSensor() const;
     [[nodiscard]] bool isPopupVisible() const;
 
     // Turning it on runs one extra cycle at once, so an opening popup shows fresh figures.
@@ -85,7 +89,8 @@ private:
     std::vector<double> m_coreUsage;
     std::optional<double> m_gpuUsage;
     GPUBreakdown m_gpuBreakdown;
-    ThermalState m_thermalState = ThermalState::nominal;
+    std::optional<ThermalState> m_thermalState;
+    std::optional<HottestSensor> m_hottestSensor;
     bool m_isPopupVisible = false;
     std::optional<CPUTicks> m_previousTicks;
     std::vector<CPUTicks> m_previousCoreTicks;

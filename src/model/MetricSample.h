@@ -17,7 +17,7 @@ struct MetricSample
     double memory = 0;
     double cpu = 0;
     std::optional<double> gpu;
-    double thermal = 0;
+    std::optional<double> thermal; // absent on a machine without thermal sensors
     std::chrono::nanoseconds monotonic{0};
 
     [[nodiscard]] double id() const { return date; }

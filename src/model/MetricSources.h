@@ -29,8 +29,8 @@ public:
     virtual std::optional<std::vector<CPUTicks>> readCoreTicks() = 0;
     // Always a record; figures nobody reported are absent.
     virtual GPUBreakdown readGPUBreakdown() = 0;
-    // Never fails.
-    virtual ThermalState readThermalState() = 0;
+    // Never fails: a machine without sensors reports no state, a cycle without a temperature no hottest sensor.
+    virtual ThermalReading readThermalState() = 0;
 };
 
 } // namespace corvane

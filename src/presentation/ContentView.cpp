@@ -142,7 +142,8 @@ void ContentView::refresh()
             const double cpu = m_monitor.cpuUsage();
             const auto gpu = m_monitor.gpuUsage();
             const GPUBreakdown breakdown = m_monitor.gpuBreakdown();
-            const ThermalState thermal = m_monitor.thermalState();
+            const auto thermal = m_monitor.thermalState();
+            const auto& hottest = m_monitor.hottestSensor();
             const double memory = memoryUsedFraction(stats);
             const icu::Locale numbers = systemNumberLocale(); // one digit system for every figure
 
@@ -154,9 +155,18 @@ void ContentView::refresh()
             m_charts[2]->setData({title("GPU"), history, gpu,
                                   gpu ? formatLocalizedPercent(*gpu, numbers) : missingValueText,
                                   [](const MetricSample& s) { return s.gpu; }});
-            m_charts[3]->setData({title("温度"), history, thermalLevel(thermal),
-                                  localizedString(thermalLabelKey(thermal), m_locale),
-                                  [](const MetricSample& s) { return std::optional(s.thermal); }, true});
+            // The hottest sensor's temperature beside the word, its name after the title (cut short first when
+            // the row is tight).
+            QString thermalTitle = title("温度");
+            QString thermalText = localizedString(thermalLabelKey(thermal), m_locale);
+            if (hottest) {
+                thermalText += u' ' + formatTemperature(hottest->milliCelsius, numbers);
+                if (!hottest->name.isEmpty()) {
+                    thermalTitle += QStringLiteral(" \u00b7 ") + hottest->name;
+                }
+            }
+            m_charts[3]->setData({thermalTitle, history, thermal ? std::optional(thermalLevel(*thermal)) : std::nullopt,
+                                  thermalText, [](const MetricSample& s) { return s.thermal; }, true});
 
             m_gpuTable->setRows({{QStringLiteral("Device"), percentOrMissing(breakdown.device, numbers)},
                                  {QStringLiteral("Renderer"), percentOrMissing(breakdown.renderer, numbers)},

@@ -246,6 +246,23 @@ QString formatWholeNumber(long long value, const icu::Locale& locale)
     return withLocaleDigits(QString::number(value), locale);
 }
 
+QString formatTemperature(std::int64_t milliCelsius, const icu::Locale& locale)
+{
+    const auto& formatter = cachedFormatter(locale, -1, [&] {
+        return number::NumberFormatter::withLocale(locale)
+            .unit(icu::MeasureUnit::getCelsius())
+            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+            .precision(number::Precision::integer())
+            .roundingMode(UNUM_ROUND_HALFUP);
+    });
+    return toQString(formatted(formatter, static_cast<double>(milliCelsius) / 1000.0));
+}
+
+QString thermalLabelKey(std::optional<ThermalState> state)
+{
+    return state ? thermalLabelKey(*state) : missingValueText;
+}
+
 QString thermalLabelKey(ThermalState state)
 {
     switch (state) {

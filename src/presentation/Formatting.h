@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <unicode/locid.h>
 
 namespace corvane {
@@ -35,7 +36,13 @@ QString formatPercent(double fraction, const icu::Locale& locale = systemNumberL
 // A plain whole number with the locale's digits, as above ("12"; "١٢" in ar_EG): a core's number, say.
 QString formatWholeNumber(long long value, const icu::Locale& locale = systemNumberLocale());
 
-// The catalog key of a thermal state's word; missingValueText for a state outside the four known ones.
+// A temperature in whole degrees Celsius, rounded half away from zero, the locale's way ("47°C", "47 °C",
+// "٤٧°م" in ar_EG). Sensors are rarely accurate to a degree: a tenth would only flicker.
+QString formatTemperature(std::int64_t milliCelsius, const icu::Locale& locale = systemNumberLocale());
+
+// The catalog key of a thermal state's word; missingValueText for a state outside the four known ones, and for
+// no state at all (a machine without sensors).
 QString thermalLabelKey(ThermalState state);
+QString thermalLabelKey(std::optional<ThermalState> state);
 
 } // namespace corvane

@@ -33,9 +33,12 @@ std::array<Group, 4> groupsOf(const MenuBarContent& content, const LabelMetrics&
     }};
 }
 
-int meterThermalStep(ThermalState state)
+std::optional<int> meterThermalStep(std::optional<ThermalState> state)
 {
-    const int raw = static_cast<int>(state);
+    if (!state) {
+        return std::nullopt;
+    }
+    const int raw = static_cast<int>(*state);
     return raw >= 0 && raw <= 3 ? raw : -1;
 }
 
@@ -62,8 +65,12 @@ MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size
     const auto gpu = monitor.gpuUsage();
     content.gpu = gpu ? formatPercent(*gpu, numbers) : missingValueText;
     content.loadWidest = formatPercent(1.0, numbers);
-    const ThermalState thermal = monitor.thermalState();
+    const auto thermal = monitor.thermalState();
     content.thermal = thermalLabelKey(thermal);
+    if (const auto& hottest = monitor.hottestSensor()) {
+        content.temperature = formatTemperature(hottest->milliCelsius, numbers);
+        content.sensor = hottest->name;
+    }
     content.size = size;
 
     content.locale = locale;
@@ -256,11 +263,22 @@ StatusLabelText statusLabelText(const MenuBarContent& content)
     };
 }
 
+QString hottestSensorText(const QString& temperature, const QString& sensor)
+{
+    if (temperature.isEmpty()) {
+        return {};
+    }
+    return sensor.isEmpty() ? temperature : temperature + QStringLiteral(" (") + sensor + u')';
+}
+
 QString statusLabelToolTip(const MenuBarContent& content)
 {
     QStringList groups;
     for (const auto& group : content.groups) {
         groups << group.caption + u' ' + group.value;
+    }
+    if (const QString hottest = hottestSensorText(content.temperature, content.sensor); !hottest.isEmpty()) {
+        groups.back() += u' ' + hottest;
     }
     return groups.join(QStringLiteral(" \u00b7 "));
 }

@@ -34,8 +34,8 @@ struct MeterLevels
 {
     double memory = 0; // in use of installed
     double cpu = 0;
-    std::optional<double> gpu; // absent without a GPU reading
-    int thermal = 0;           // 0 nominal … 3 critical; -1 for a state outside the four
+    std::optional<double> gpu;  // absent without a GPU reading
+    std::optional<int> thermal; // 0 nominal … 3 critical; -1 for a state outside the four; absent without sensors
 
     bool operator==(const MeterLevels&) const = default;
 };
@@ -45,12 +45,14 @@ struct MeterLevels
 // draws from this value alone.
 struct MenuBarContent
 {
-    QString used;       // "12.3GB / 16GB"
-    QString usedWidest; // "88.8GB / 16GB": the least room the memory figure takes
-    QString cpu;        // "37%"
-    QString gpu;        // "5%", or "–" without a GPU reading
-    QString loadWidest; // "100%": the widest a load figure gets
-    QString thermal;    // catalog key of the thermal word
+    QString used;        // "12.3GB / 16GB"
+    QString usedWidest;  // "88.8GB / 16GB": the least room the memory figure takes
+    QString cpu;         // "37%"
+    QString gpu;         // "5%", or "–" without a GPU reading
+    QString loadWidest;  // "100%": the widest a load figure gets
+    QString thermal;     // catalog key of the thermal word, or "–" without sensors
+    QString temperature; // the hottest sensor's, "47°C"; empty while none is read. Not on the label itself
+    QString sensor;      // which sensor that is, "coretemp Package id 0"
     MenuBarSize size = MenuBarSize::medium;
 
     Locale locale;                        // the interface language of the texts below
@@ -58,8 +60,8 @@ struct MenuBarContent
     MeterLevels meter;
 };
 
-// Reads stats, cpuUsage, gpuUsage and thermalState of the monitor, and nothing else. Texts are looked up in the
-// catalog for `locale`; numbers are written in `numbers`.
+// Reads stats, cpuUsage, gpuUsage, thermalState and hottestSensor of the monitor, and nothing else. Texts are looked up
+// in the catalog for `locale`; numbers are written in `numbers`.
 MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size, const Locale& locale = {},
                                   const icu::Locale& numbers = systemNumberLocale());
 
@@ -126,7 +128,12 @@ struct StatusLabelText
 };
 StatusLabelText statusLabelText(const MenuBarContent& content);
 
-// The whole label, for the item's tooltip: "In use 12.3GB / 16GB · CPU 37% · GPU 5% · Temperature Normal".
+// The whole label, for the item's tooltip, with the hottest sensor after the thermal word:
+// "In use 12.3GB / 16GB · CPU 37% · GPU 5% · Temperature Normal 47°C (coretemp Package id 0)".
 QString statusLabelToolTip(const MenuBarContent& content);
+
+// The hottest sensor's temperature and name, as the tooltip gives them after the thermal word: "47°C (acpitz)";
+// empty while no temperature is read.
+QString hottestSensorText(const QString& temperature, const QString& sensor);
 
 } // namespace corvane

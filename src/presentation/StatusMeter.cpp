@@ -55,9 +55,11 @@ MeterShape meterShape(const MeterLevels& levels, int pixels)
     shape.bars[0] = barHeight(levels.memory, track);
     shape.bars[1] = barHeight(levels.cpu, track);
     shape.bars[2] = levels.gpu ? barHeight(*levels.gpu, track) : -1;
-    // Four steps, so nominal still shows a stub: an empty bar would read as "no reading".
-    shape.bars[3] = levels.thermal < 0 ? 0 : barHeight((levels.thermal + 1) / 4.0, track);
-    shape.thermalTone = levels.thermal >= 3 ? 2 : levels.thermal == 2 ? 1 : 0;
+    // Four steps, so nominal still shows a stub: an empty bar would read as "no reading". Without sensors, the
+    // outline of an absent reading, as for the GPU.
+    const int thermal = levels.thermal.value_or(0);
+    shape.bars[3] = !levels.thermal ? -1 : thermal < 0 ? 0 : barHeight((thermal + 1) / 4.0, track);
+    shape.thermalTone = thermal >= 3 ? 2 : thermal == 2 ? 1 : 0;
     return shape;
 }
 

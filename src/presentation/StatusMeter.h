@@ -10,9 +10,9 @@
 namespace corvane {
 
 // The label as a square icon of four bars, for panels that draw an item only as one icon: memory in use, CPU,
-// GPU (an empty outline without a GPU reading) and the thermal level in four steps. The bars stand on a dark
-// tile of their own, so they read on a light panel and on a dark one alike; a serious thermal level turns its
-// bar orange, a critical one red.
+// GPU (an empty outline without a GPU reading) and the thermal level in four steps (an outline without sensors).
+// The bars stand on a dark tile of their own, so they read on a light panel and on a dark one alike; a serious
+// thermal level turns its bar orange, a critical one red.
 
 // The sizes, in logical pixels, that panels ask an icon for.
 inline constexpr std::array<int, 6> meterIconSizes{16, 22, 24, 32, 48, 64};
@@ -21,7 +21,7 @@ inline constexpr std::array<int, 6> meterIconSizes{16, 22, 24, 32, 48, 64};
 // Two levels with the same shape give the same image.
 struct MeterShape
 {
-    std::array<int, 4> bars{}; // memory, CPU, GPU (-1: absent), thermal
+    std::array<int, 4> bars{}; // memory, CPU, GPU, thermal (-1: absent)
     int thermalTone = 0;       // 0 plain, 1 serious, 2 critical
     bool operator==(const MeterShape&) const = default;
 };

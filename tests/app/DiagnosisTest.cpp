@@ -114,8 +114,10 @@ TEST(Diagnosis, SaysWhatEachSourceFoundAndWhy)
         {fixture("gpu/no-gpu"), {"none: the GPU figure shows"}},
         {virtualGpu.root().string(),
          {"card0: driver virtio-pci, PCI 0000:00:01.0; none: the virtio-pci driver gives no load figure on Linux"}},
-        {fixture("thermal/zone-serious"), {"thermal_zone0/temp:", "serious from", "critical at"}},
-        {fixture("thermal/no-sensors"), {"none: the thermal state stays at its first word"}},
+        {fixture("thermal/zone-serious"), {"thermal_zone0/temp (acpitz):", "serious from", "critical at"}},
+        {fixture("thermal/zones-and-hwmon"), {"hwmon1/temp1_input (coretemp Package id 0): 58.0 °C"}},
+        {fixture("thermal/no-sensors"), {"no temperature sensor: the thermal state shows as \u2013"}},
+        {fixture("vm-2cpu"), {"no temperature sensor: the thermal state shows as \u2013"}},
         {fixture("thermal/throttle"), {"CPU throttle counters"}},
     };
     for (const Case& c : cases) {

@@ -176,11 +176,14 @@ public:
         fuzz::checkGpu(gpu);
         return gpu;
     }
-    ThermalState readThermalState() override
+    ThermalReading readThermalState() override
     {
-        const ThermalState state = m_inner.readThermalState();
-        FUZZ_CHECK(state >= ThermalState::nominal && state <= ThermalState::critical);
-        return state;
+        ThermalReading reading = m_inner.readThermalState();
+        FUZZ_CHECK(!reading.state ||
+                   (*reading.state >= ThermalState::nominal && *reading.state <= ThermalState::critical));
+        // A temperature comes only from a sensor, and a sensor always gives a state.
+        FUZZ_CHECK(!reading.hottest || reading.state);
+        return reading;
     }
 
 private:
@@ -198,7 +201,7 @@ void checkMonitor(const MemoryMonitor& monitor)
     fuzz::checkGpu(monitor.gpuBreakdown());
     for (const MetricSample& sample : monitor.history()) {
         FUZZ_CHECK(fuzz::isFraction(sample.memory) && fuzz::isFraction(sample.cpu));
-        FUZZ_CHECK(fuzz::isFraction(sample.thermal));
+        fuzz::checkFraction(sample.thermal);
         fuzz::checkFraction(sample.gpu);
     }
 }

@@ -27,6 +27,13 @@ TEST(History, PointCarriesTheCycleValues)
     EXPECT_EQ(point.cpu, 0.4);
     EXPECT_EQ(point.gpu, 0.25);
     EXPECT_EQ(point.thermal, 0.75);
+
+    // A machine without sensors charts no thermal level, as one without a GPU charts no GPU load.
+    h.sources.thermal = std::nullopt;
+    h.sources.gpu = {};
+    h.cycle();
+    EXPECT_FALSE(h.monitor.history().back().thermal);
+    EXPECT_FALSE(h.monitor.history().back().gpu);
 }
 
 TEST(History, ThermalLevels)

@@ -24,7 +24,8 @@ TEST(MemoryMonitor, StartsEmptyAndConstructionRunsNoCycle)
     EXPECT_TRUE(h.monitor.coreUsage().empty());
     EXPECT_FALSE(h.monitor.gpuUsage());
     EXPECT_EQ(h.monitor.gpuBreakdown(), GPUBreakdown{});
-    EXPECT_EQ(h.monitor.thermalState(), ThermalState::nominal);
+    EXPECT_FALSE(h.monitor.thermalState()) << "nothing read yet";
+    EXPECT_FALSE(h.monitor.hottestSensor());
     EXPECT_FALSE(h.monitor.isPopupVisible());
     EXPECT_TRUE(h.monitor.history().empty());
 }
@@ -73,7 +74,7 @@ TEST(MemoryMonitor, UnchangedReadingsPublishOnlyTheBookkeeping)
     h.cycle();
 
     for (const auto p : {Property::stats, Property::cpuUsage, Property::coreUsage, Property::gpuUsage,
-                         Property::gpuBreakdown, Property::thermalState}) {
+                         Property::gpuBreakdown, Property::thermalState, Property::hottestSensor}) {
         EXPECT_EQ(h.count(p), 0) << static_cast<int>(p);
     }
     EXPECT_EQ(h.count(Property::previousTicks), 1);
@@ -218,8 +219,43 @@ TEST(MemoryMonitor, ThermalStateIsStoredAsReported)
     MonitorHarness h;
     h.sources.thermal = static_cast<ThermalState>(7);
     h.cycle();
-    EXPECT_EQ(static_cast<int>(h.monitor.thermalState()), 7);
+    EXPECT_EQ(static_cast<int>(h.monitor.thermalState().value()), 7);
     EXPECT_EQ(h.monitor.history().back().thermal, 0.25);
+}
+
+TEST(MemoryMonitor, TheStateAndTheHottestSensorArePublishedApart)
+{
+    MonitorHarness h;
+    const HottestSensor warm{47000, "coretemp Package id 0"};
+    struct Step
+    {
+        const char* what;
+        std::optional<ThermalState> state;
+        std::optional<HottestSensor> hottest;
+        int stateChanges;   // thermalState published this cycle
+        int hottestChanges; // hottestSensor published this cycle
+        std::optional<double> charted;
+    };
+    const Step steps[] = {
+        {"no sensor at all", std::nullopt, std::nullopt, 0, 0, std::nullopt},
+        {"a sensor appears", ThermalState::nominal, warm, 1, 1, 0.25},
+        {"a degree warmer", ThermalState::nominal, HottestSensor{48000, warm.name}, 0, 1, 0.25},
+        {"the same again", ThermalState::nominal, HottestSensor{48000, warm.name}, 0, 0, 0.25},
+        {"another sensor at that temperature", ThermalState::nominal, HottestSensor{48000, "acpitz"}, 0, 1, 0.25},
+        {"hot, same reading", ThermalState::serious, HottestSensor{48000, "acpitz"}, 1, 0, 0.75},
+        {"unreadable this time", ThermalState::nominal, std::nullopt, 1, 1, 0.25},
+        {"gone", std::nullopt, std::nullopt, 1, 0, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        h.sources.thermal = step.state;
+        h.sources.hottest = step.hottest;
+        h.cycle();
+        EXPECT_EQ(h.monitor.thermalState(), step.state) << step.what;
+        EXPECT_EQ(h.monitor.hottestSensor(), step.hottest) << step.what;
+        EXPECT_EQ(h.count(Property::thermalState), step.stateChanges) << step.what;
+        EXPECT_EQ(h.count(Property::hottestSensor), step.hottestChanges) << step.what;
+        EXPECT_EQ(h.monitor.history().back().thermal, step.charted) << step.what;
+    }
 }
 
 TEST(MemoryMonitor, OpeningThePopupRunsOneExtraCycleInsideTheChange)

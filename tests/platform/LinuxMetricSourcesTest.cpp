@@ -74,7 +74,7 @@ TEST(LinuxMetricSources, ReadsFixtureMachines)
         EXPECT_EQ(memory->free + memory->active + memory->inactive + memory->wired + memory->compressed, memory->total)
             << machine.name << ": the six figures add up";
         EXPECT_EQ(sources.readGPUBreakdown(), GPUBreakdown{});
-        EXPECT_EQ(sources.readThermalState(), ThermalState::nominal);
+        EXPECT_EQ(sources.readThermalState(), ThermalReading{}) << machine.name << ": no sensors, no state";
     }
 }
 
@@ -130,7 +130,7 @@ TEST(LinuxMetricSources, GpuAndThermalReadingsReachTheMonitor)
     m.sample("gpu/amd-desktop");
     EXPECT_EQ(monitor.gpuUsage(), 0.42);
     EXPECT_EQ(monitor.gpuBreakdown(), (GPUBreakdown{0.42, std::nullopt, std::nullopt}));
-    EXPECT_EQ(monitor.thermalState(), ThermalState::nominal);
+    EXPECT_FALSE(monitor.thermalState()) << "a GPU without a temperature sensor";
 
     // One second later a client has worked 250 ms: the render figure appears, timed by the monitor's clock.
     m.tree.write("proc/1200/fdinfo/5", "drm-driver:\tamdgpu\ndrm-client-id:\t10\ndrm-pdev:\t0000:03:00.0\n"
@@ -142,9 +142,13 @@ TEST(LinuxMetricSources, GpuAndThermalReadingsReachTheMonitor)
     EXPECT_EQ(monitor.gpuBreakdown(), GPUBreakdown{}) << "the GPU is gone: nothing stale stays";
     EXPECT_FALSE(monitor.gpuUsage());
 
+    EXPECT_FALSE(monitor.thermalState()) << "a machine without sensors has no thermal state";
+    EXPECT_FALSE(monitor.hottestSensor());
+
     TreeMonitor hot;
     hot.sample("thermal/zone-serious");
     EXPECT_EQ(hot.monitor.thermalState(), ThermalState::serious);
+    EXPECT_EQ(hot.monitor.hottestSensor(), (HottestSensor{87000, "x86_pkg_temp"}));
 }
 
 TEST(LinuxMetricSources, ReadingsThatFailKeepTheMonitorsValues)

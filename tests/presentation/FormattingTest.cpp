@@ -49,6 +49,36 @@ TEST(Formatting, WorkedExamplesInUsEnglish)
     }
 }
 
+TEST(Formatting, TemperaturesInWholeDegreesTheLocalesWay)
+{
+    struct Case
+    {
+        std::int64_t milliCelsius;
+        const char* locale;
+        QString expected;
+    };
+    const Case cases[] =
+        {
+            {47000, "en_US", "47°C"},       {47499, "en_US", "47°C"},
+            {47500, "en_US", "48°C"}, // halves away from zero
+            {-500, "en_US", "-1°C"},        {0, "en_US", "0°C"},
+            {105000, "en_US", "105°C"},     {47500, "de_DE", "48 °C"},
+            {47000, "fr_FR", "47\u202f°C"}, {47000, "ja_JP", "47°C"},
+            {47000, "ar_EG", "٤٧°م"}, // Arabic-Indic digits, and the unit as Egypt writes it
+            {105000, "fa_IR", "۱۰۵°C"},
+        };
+    for (const auto& c : cases) {
+        const QString text = formatTemperature(c.milliCelsius, icu::Locale(c.locale));
+        EXPECT_EQ(text, c.expected) << c.locale << ' ' << c.milliCelsius << ": " << text.toStdString();
+    }
+    // Whatever the locale, one digit system throughout.
+    for (const char* name : {"ar_EG", "fa_IR", "bn_BD", "hi_IN@numbers=deva", "my_MM", "de_DE"}) {
+        const icu::Locale locale(name);
+        EXPECT_EQ(test::digitSystems(formatTemperature(86000, locale)), test::digitSystems(formatPercent(0.86, locale)))
+            << name;
+    }
+}
+
 TEST(Formatting, ThermalKeys)
 {
     EXPECT_EQ(thermalLabelKey(ThermalState::nominal), "正常");
@@ -56,6 +86,8 @@ TEST(Formatting, ThermalKeys)
     EXPECT_EQ(thermalLabelKey(ThermalState::critical), "危険");
     EXPECT_EQ(thermalLabelKey(static_cast<ThermalState>(4)), missingValueText);
     EXPECT_EQ(thermalLabelKey(static_cast<ThermalState>(-1)), missingValueText);
+    EXPECT_EQ(thermalLabelKey(std::optional<ThermalState>()), missingValueText) << "no sensor at all";
+    EXPECT_EQ(thermalLabelKey(std::optional(ThermalState::fair)), "やや高");
     EXPECT_EQ(missingValueText, QString(QChar(0x2013)));
 }
 

@@ -32,7 +32,8 @@ struct Popup
     test::MonitorHarness h;
 
     // Two cycles, so that the loads are set: `cpu` of each core's ticks busy, 8 GiB of 16 in use.
-    void sample(double cpu, std::size_t cores, std::optional<double> gpu, ThermalState thermal = ThermalState::nominal)
+    void sample(double cpu, std::size_t cores, std::optional<double> gpu,
+                std::optional<ThermalState> thermal = ThermalState::nominal)
     {
         h.sources.memory = MemoryStats{16 * GiB, 4 * GiB, 6 * GiB, 4 * GiB, 1 * GiB, 1 * GiB};
         h.sources.cpu = CPUTicks{0, 0};
@@ -119,6 +120,48 @@ TEST(Popup, ChartsFollowTheMonitor)
     EXPECT_TRUE(charts[3]->data().stepped);
     EXPECT_FALSE(charts[1]->data().stepped);
     EXPECT_EQ(charts[0]->data().history.size(), p.h.monitor.history().size());
+}
+
+TEST(Popup, TheThermalRow)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<ThermalState> state;
+        std::optional<HottestSensor> hottest;
+        const char* language;
+        const char* numbers;
+        QString title;
+        QString label;
+        std::optional<double> current;
+    } cases[] = {
+        {"a sensor", ThermalState::fair, HottestSensor{71400, "coretemp Package id 0"}, "en", "en_US.UTF-8",
+         "Temperature \u00b7 coretemp Package id 0", "Elevated 71°C", 0.5},
+        {"in German", ThermalState::nominal, HottestSensor{45500, "acpitz"}, "de", "de_DE.UTF-8",
+         "Temperatur \u00b7 acpitz", "Normal 46 °C", 0.25},
+        {"Arabic-Indic digits", ThermalState::nominal, HottestSensor{45000, "acpitz"}, "ja", "ar_EG.UTF-8",
+         "温度 \u00b7 acpitz", "正常 ٤٥°م", 0.25},
+        {"a sensor with nothing to read this time", ThermalState::nominal, std::nullopt, "en", "en_US.UTF-8",
+         "Temperature", "Normal", 0.25},
+        {"no sensor at all", std::nullopt, std::nullopt, "en", "en_US.UTF-8", "Temperature", "\u2013", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Popup p;
+        const test::ScopedEnv numbers("LC_ALL", c.numbers);
+        p.settings.setString(setting::appLanguage.key, c.language);
+        p.h.sources.hottest = c.hottest;
+        p.sample(0.3, 2, std::nullopt, c.state);
+        PopupRoot root(p.h.monitor, p.settings);
+        root.show();
+        const MetricGraph& chart = *root.content()->charts()[3];
+        EXPECT_EQ(chart.data().title, c.title) << c.what;
+        EXPECT_EQ(chart.data().label, c.label) << c.what << ": " << chart.data().label.toStdString();
+        EXPECT_EQ(chart.data().current, c.current) << c.what;
+        // Without sensors the chart is empty, as the GPU's is without a GPU: no point to plot.
+        const auto points =
+            chartPoints(chart.data().history, chart.data().value, chartSpan(chart.data().history, 0), chart.plotRect());
+        EXPECT_EQ(points.size(), c.state ? p.h.monitor.history().size() : 0u) << c.what;
+    }
 }
 
 TEST(Popup, CoreGrid)

@@ -18,12 +18,14 @@ namespace {
 using Property = MemoryMonitor::Property;
 constexpr std::uint64_t GiB = 1ull << 30;
 
-// A monitor whose readings the test sets: memory in use out of 16 GiB, CPU and GPU load, thermal state.
+// A monitor whose readings the test sets: memory in use out of 16 GiB, CPU and GPU load, thermal state and the
+// hottest sensor.
 struct LabelMonitor
 {
     test::MonitorHarness h;
 
-    void set(std::uint64_t used, double cpu, std::optional<double> gpu, ThermalState thermal)
+    void set(std::uint64_t used, double cpu, std::optional<double> gpu, std::optional<ThermalState> thermal,
+             std::optional<HottestSensor> hottest = std::nullopt)
     {
         // used = active here; the other figures make up the rest of the total.
         h.sources.memory = MemoryStats{16 * GiB, 16 * GiB - used, used, 0, 0, 0};
@@ -32,6 +34,7 @@ struct LabelMonitor
         h.sources.cores = std::vector<CPUTicks>{};
         h.sources.gpu = {gpu, std::nullopt, std::nullopt};
         h.sources.thermal = thermal;
+        h.sources.hottest = std::move(hottest);
         h.cycle();
         h.sources.cpu = CPUTicks{static_cast<std::uint64_t>(cpu * 1000), 1000};
         h.cycle();
@@ -56,7 +59,18 @@ TEST(StatusImage, ContentFromTheMonitor)
     EXPECT_EQ(content.cpu, "37%");
     EXPECT_EQ(content.gpu, QString("\u2013")) << "no GPU reading";
     EXPECT_EQ(content.thermal, "高");
+    EXPECT_EQ(content.meter.thermal, 2);
+    EXPECT_EQ(content.temperature, "") << "no temperature read";
     EXPECT_EQ(content.size, MenuBarSize::large);
+
+    // No sensor at all: "–" for the word and no thermal bar, as for a machine without a GPU.
+    m.set(GiB, 0.1, std::nullopt, std::nullopt);
+    const MenuBarContent bare = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, en, icu::Locale("en_US"));
+    EXPECT_EQ(bare.thermal, QString("\u2013"));
+    EXPECT_EQ(bare.groups[3].value, QString("\u2013"));
+    EXPECT_EQ(bare.groups[3].placeholder, "Normal") << "the slot keeps its room";
+    EXPECT_FALSE(bare.meter.thermal);
+    EXPECT_FALSE(bare.meter.gpu);
 
     m.set(900ull << 20, 0, 0.05, ThermalState::nominal);
     EXPECT_TRUE(
@@ -64,7 +78,7 @@ TEST(StatusImage, ContentFromTheMonitor)
     EXPECT_EQ(makeMenuBarContent(m.h.monitor, MenuBarSize::medium).gpu, "5%");
 }
 
-TEST(StatusImage, ReadsExactlyTheFourPropertiesItShows)
+TEST(StatusImage, ReadsExactlyThePropertiesItShows)
 {
     LabelMonitor m;
     m.set(GiB, 0.5, 0.1, ThermalState::fair);
@@ -75,7 +89,8 @@ TEST(StatusImage, ReadsExactlyTheFourPropertiesItShows)
         read.insert(t.property);
     }
     EXPECT_EQ(read, (std::set<int>{static_cast<int>(Property::stats), static_cast<int>(Property::cpuUsage),
-                                   static_cast<int>(Property::gpuUsage), static_cast<int>(Property::thermalState)}));
+                                   static_cast<int>(Property::gpuUsage), static_cast<int>(Property::thermalState),
+                                   static_cast<int>(Property::hottestSensor)}));
 }
 
 TEST(StatusImage, SizesHeightsAndScale)
@@ -160,7 +175,7 @@ TEST(StatusLabelText, OneLineThatKeepsItsWidth)
         std::uint64_t used;
         double cpu;
         std::optional<double> gpu;
-        ThermalState thermal;
+        std::optional<ThermalState> thermal;
         MenuBarSize size;
         const char* language;
         QString expected;
@@ -175,6 +190,10 @@ TEST(StatusLabelText, OneLineThatKeepsItsWidth)
          "使用中 5.00GB" + thin + "16GB  CPU50%  GPU25%  温度 やや高"},
         {5 * GiB, 0.5, 0.25, ThermalState::serious, MenuBarSize::small, "ja",
          "使用中 5.00GB" + thin + "16GB  CPU50%  GPU25%  温度 高" + fs},
+        // No sensor: the dash, padded to the width of "Normal" like the GPU's.
+        {5 * GiB, 0.5, std::nullopt, std::nullopt, MenuBarSize::medium, "en",
+         "In use 5.00GB" + thin + "16GB  CPU50%  GPU\u2013" + fs + fs + "  Temperature \u2013" + fs + fs + fs + fs +
+             fs},
     };
     LabelMonitor m;
     for (const auto& c : cases) {
@@ -202,13 +221,41 @@ TEST(StatusLabelText, OneLineThatKeepsItsWidth)
     EXPECT_EQ(*guides.begin(), "In use 88.8GB" + thin + "16GB  CPU100%  GPU100%  Temperature Elevated");
 }
 
-TEST(StatusLabelText, TheToolTipHoldsTheWholeLabel)
+TEST(StatusLabelText, TheToolTipHoldsTheWholeLabelAndTheHottestSensor)
 {
+    const HottestSensor package{96500, "coretemp Package id 0"};
+    const struct
+    {
+        std::optional<ThermalState> state;
+        std::optional<HottestSensor> hottest;
+        const char* language;
+        const char* numbers;
+        QString expected;
+    } cases[] = {
+        {ThermalState::critical, package, "de", "de_DE",
+         "Belegt 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperatur Kritisch 97 °C "
+         "(coretemp Package id 0)"},
+        {ThermalState::nominal, HottestSensor{41499, "acpitz"}, "en", "en_US",
+         "In use 12.3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperature Normal 41°C (acpitz)"},
+        {ThermalState::fair, HottestSensor{-500, "nvme Composite"}, "fr", "fr_FR",
+         "Utilisée 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Température Assez élevée -1\u202f°C "
+         "(nvme Composite)"},
+        // A sensor that gave nothing this time: the word alone.
+        {ThermalState::critical, std::nullopt, "de", "de_DE",
+         "Belegt 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperatur Kritisch"},
+        // No sensor at all: the dash, as for the GPU.
+        {std::nullopt, std::nullopt, "en", "en_US",
+         "In use 12.3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperature \u2013"},
+        {ThermalState::nominal, HottestSensor{52000, "acpitz"}, "ja", "ar_EG",
+         "使用中 ١٢٫٣GB\u2009/\u2009١٦GB \u00b7 CPU ٣٧% \u00b7 GPU ٥% \u00b7 温度 正常 ٥٢°م (acpitz)"},
+    };
     LabelMonitor m;
-    m.set(13'250'000'000, 0.374, 0.05, ThermalState::critical);
-    EXPECT_EQ(statusLabelToolTip(makeMenuBarContent(m.h.monitor, MenuBarSize::small, Locale::fromIdentifier("de"),
-                                                    icu::Locale("de_DE"))),
-              QString("Belegt 12,3GB\u2009/\u200916GB \u00b7 CPU 37% \u00b7 GPU 5% \u00b7 Temperatur Kritisch"));
+    for (const auto& c : cases) {
+        m.set(13'250'000'000, 0.374, 0.05, c.state, c.hottest);
+        const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::small,
+                                                          Locale::fromIdentifier(c.language), icu::Locale(c.numbers));
+        EXPECT_EQ(statusLabelToolTip(content), c.expected) << statusLabelToolTip(content).toStdString();
+    }
 }
 
 // Every figure of the label, the room kept for it and its one-line forms in the digits of the regional format:
@@ -216,7 +263,8 @@ TEST(StatusLabelText, TheToolTipHoldsTheWholeLabel)
 TEST(StatusImage, OneDigitSystemInTheWholeLabel)
 {
     LabelMonitor m;
-    m.set(1'879'048'192, 1.0, 0.05, ThermalState::nominal); // 1.75 GiB in use
+    // 1.75 GiB in use. (The sensor's name is the kernel's, digits and all: "x86_pkg_temp" is no number.)
+    m.set(1'879'048'192, 1.0, 0.05, ThermalState::nominal, HottestSensor{52000, "acpitz"});
     const std::pair<const char*, char32_t> locales[] = {
         {"ar_EG", U'\u0660'}, {"fa_IR", U'\u06F0'}, {"bn_BD", U'\u09E6'}, {"my_MM", U'\u1040'}, {"en_US", U'0'}};
     for (const auto& [name, zero] : locales) {
@@ -256,7 +304,8 @@ TEST(StatusImage, SlotsKeepTheLabelSteady)
     LabelMonitor m;
     for (const auto size : allMenuBarSizes) {
         const LabelStyle style{.scale = 2.0, .color = Qt::black, .font = {}};
-        const auto widthWith = [&](double cpu, std::optional<double> gpu, ThermalState thermal, const Locale& locale) {
+        const auto widthWith = [&](double cpu, std::optional<double> gpu, std::optional<ThermalState> thermal,
+                                   const Locale& locale) {
             m.set(4 * GiB, cpu, gpu, thermal);
             return logicalWidth(renderStatusImage(m.h.monitor, locale, size, style));
         };
@@ -272,6 +321,8 @@ TEST(StatusImage, SlotsKeepTheLabelSteady)
         EXPECT_GT(widthWith(0.0, 0.0, ThermalState::fair, ja), zero + 1);
         // An unknown state shows "–", inside the 正常 slot.
         EXPECT_EQ(widthWith(0.0, 0.0, static_cast<ThermalState>(9), ja), zero);
+        // So does no sensor at all.
+        EXPECT_EQ(widthWith(0.0, 0.0, std::nullopt, ja), zero);
     }
 }
 

@@ -124,6 +124,14 @@ TEST(StatusMeter, BarsFollowTheReadingsAndHeatStandsOut)
     const int gpuX = (size - (4 * 5 + 3 * 2) + 1) / 2 + 2 * (5 + 2) + 2;
     EXPECT_EQ(noGpu.pixel(gpuX, size / 2), noGpu.pixel(0 + size / 2, 1)) << "inside the outline: the tile";
 
+    // No thermal sensor: the thermal bar is that same outline, not a nominal stub.
+    const QImage noSensor = renderStatusMeter(MeterLevels{0.5, 0.25, std::nullopt, std::nullopt}, size, 1.0);
+    for (int y = 0; y < size; ++y) {
+        EXPECT_EQ(noSensor.pixel(gpuX - 2, y), noSensor.pixel(gpuX - 2 + 5 + 2, y)) << y;
+        EXPECT_EQ(noSensor.pixel(gpuX, y), noSensor.pixel(gpuX + 5 + 2, y)) << y;
+    }
+    EXPECT_NE(noSensor, renderStatusMeter(MeterLevels{0.5, 0.25, std::nullopt, 0}, size, 1.0));
+
     // The thermal bar: four steps, serious in another colour, critical in a third.
     const auto thermalColour = [&](int level) {
         return probe(onPanel(renderStatusMeter(MeterLevels{0, 0, 0.0, level}, size, 1.0), Qt::black), 3).bar;
@@ -148,6 +156,9 @@ TEST(StatusMeter, ItsShapeChangesOnlyWhenABarMovesAPixel)
     // A GPU appearing or going, and the thermal colour, are changes too.
     EXPECT_NE(meterShape(at20, pixels), meterShape(MeterLevels{0.5, 0.2, std::nullopt, 0}, pixels));
     EXPECT_NE(meterShape(MeterLevels{0, 0, 0.0, 2}, pixels), meterShape(MeterLevels{0, 0, 0.0, 3}, pixels));
+    // So is a thermal sensor appearing or going.
+    EXPECT_EQ(meterShape(MeterLevels{0, 0, std::nullopt, std::nullopt}, pixels).bars, (std::array{0, 0, -1, -1}));
+    EXPECT_NE(meterShape(MeterLevels{0, 0, 0.0, std::nullopt}, pixels), meterShape(MeterLevels{0, 0, 0.0, 0}, pixels));
     // Out-of-range readings stay inside the track.
     const MeterShape wild = meterShape(MeterLevels{7.0, -3.0, 1e300, 99}, pixels);
     for (const int bar : wild.bars) {

@@ -16,7 +16,8 @@ public:
     std::optional<CPUTicks> cpu;
     std::optional<std::vector<CPUTicks>> cores;
     GPUBreakdown gpu;
-    ThermalState thermal = ThermalState::nominal;
+    std::optional<ThermalState> thermal = ThermalState::nominal; // absent: a machine without sensors
+    std::optional<HottestSensor> hottest;
     std::function<void()> duringCycle;
     int cycles = 0;
 
@@ -31,7 +32,7 @@ public:
     std::optional<CPUTicks> readCPUTicks() override { return cpu; }
     std::optional<std::vector<CPUTicks>> readCoreTicks() override { return cores; }
     GPUBreakdown readGPUBreakdown() override { return gpu; }
-    ThermalState readThermalState() override { return thermal; }
+    ThermalReading readThermalState() override { return {thermal, hottest}; }
 };
 
 } // namespace corvane::test

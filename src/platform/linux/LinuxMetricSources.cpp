@@ -51,7 +51,7 @@ GPUBreakdown LinuxMetricSources::readGPUBreakdown()
     return m_gpu.read(m_clock.monotonicNow());
 }
 
-ThermalState LinuxMetricSources::readThermalState()
+ThermalReading LinuxMetricSources::readThermalState()
 {
     return m_thermal.read();
 }

@@ -32,7 +32,7 @@ public:
     std::optional<CPUTicks> readCPUTicks() override;
     std::optional<std::vector<CPUTicks>> readCoreTicks() override;
     GPUBreakdown readGPUBreakdown() override;
-    ThermalState readThermalState() override;
+    ThermalReading readThermalState() override;
 
     // What each source finds on this machine, for `corvane --diagnose`. Lists everything afresh, so it is
     // never part of the sample cycle.

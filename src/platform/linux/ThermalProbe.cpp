@@ -69,6 +69,17 @@ std::optional<std::int64_t> ThermalProbe::readInteger(const std::string& path)
     return parseInteger(m_buffer.contents());
 }
 
+QString ThermalProbe::readName(const std::string& path, const std::string& fallback)
+{
+    PolledFile file(path);
+    std::string_view line;
+    if (file.read(m_buffer)) {
+        line = firstLine(m_buffer.contents());
+    }
+    const std::string_view name = line.empty() ? std::string_view(fallback) : line;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed();
+}
+
 void ThermalProbe::discover()
 {
     m_readsUntilScan = kReadsPerSensorScan;
@@ -101,7 +112,7 @@ void ThermalProbe::discoverZones()
                 takeLowest(limits.serious, temperature);
             }
         }
-        m_sensors.push_back({PolledFile(dir + "temp"), limits});
+        m_sensors.push_back({PolledFile(dir + "temp"), limits, -1, readName(dir + "type", zone.filename().native())});
     }
 }
 
@@ -124,10 +135,14 @@ void ThermalProbe::discoverHwmon()
             }
         }
         std::ranges::sort(inputs);
+        const QString chipName = readName(chipDir.native() + "/name", chipDir.filename().native());
         for (const auto& input : inputs) {
             const std::string base = chipDir.native() + "/" + input;
             ThermalLimits limits{usableLimit(readInteger(base + "_crit")), usableLimit(readInteger(base + "_max"))};
-            m_sensors.push_back({PolledFile(base + "_input"), limits, chip});
+            // A chip's temperatures without labels are told apart by their files' names ("nct6775 temp2").
+            QString label = readName(base + "_label", inputs.size() > 1 ? input : std::string());
+            m_sensors.push_back(
+                {PolledFile(base + "_input"), limits, chip, label.isEmpty() ? chipName : chipName + u' ' + label});
         }
     }
 }
@@ -171,7 +186,7 @@ ThermalProbe::Description ThermalProbe::describe()
     discover();
     Description description;
     for (auto& sensor : m_sensors) {
-        SensorDescription entry{sensor.temperature.path(), std::nullopt, sensor.limits, false};
+        SensorDescription entry{sensor.temperature.path(), sensor.name, std::nullopt, sensor.limits, false};
         if (sensor.chip >= 0) {
             auto& chip = m_chips[static_cast<std::size_t>(sensor.chip)];
             entry.asleep = !chip.runtimeStatus.read(m_buffer) || isRuntimeAsleep(firstLine(m_buffer.contents()));
@@ -187,7 +202,7 @@ ThermalProbe::Description ThermalProbe::describe()
     return description;
 }
 
-ThermalState ThermalProbe::read()
+ThermalReading ThermalProbe::read()
 {
     if (m_readsUntilScan <= 0) {
         discover();
@@ -198,7 +213,12 @@ ThermalState ThermalProbe::read()
         // the next scan forgets it.
         chip.asleep = !chip.runtimeStatus.read(m_buffer) || isRuntimeAsleep(firstLine(m_buffer.contents()));
     }
+    if (m_sensors.empty() && m_throttle.empty()) {
+        return {}; // nothing to read: no state, rather than a "nominal" nobody measured
+    }
     ThermalState level = ThermalState::nominal;
+    const Sensor* hottest = nullptr;
+    std::int64_t hottestTemperature = 0;
     for (auto& sensor : m_sensors) {
         if (sensor.chip >= 0 && m_chips[static_cast<std::size_t>(sensor.chip)].asleep) {
             continue;
@@ -208,6 +228,10 @@ ThermalState ThermalProbe::read()
         }
         if (const auto temperature = parseInteger(m_buffer.contents())) {
             level = std::max(level, levelFor(*temperature, sensor.limits));
+            if (!hottest || *temperature > hottestTemperature) {
+                hottest = &sensor;
+                hottestTemperature = *temperature;
+            }
         }
     }
     for (auto& counter : m_throttle) {
@@ -222,7 +246,11 @@ ThermalState ThermalProbe::read()
             counter.last = count;
         }
     }
-    return level;
+    ThermalReading reading{level, std::nullopt};
+    if (hottest) {
+        reading.hottest = HottestSensor{hottestTemperature, hottest->name};
+    }
+    return reading;
 }
 
 } // namespace corvane::platform

@@ -25,13 +25,16 @@ ThermalState levelFor(std::int64_t milliCelsius, const ThermalLimits& limits);
 
 // The thermal state from the kernel's sensors under <root>: thermal zones with their trip points, hwmon
 // temperatures with their limits, and the CPUs' thermal-throttle counters. The highest level of any sensor
-// wins; no sensor at all means nominal.
+// wins; a sensor that gives no reading this time counts as nominal, and no sensor at all gives no state.
+// The hottest temperature read comes with the state, named as the kernel names its sensor: a zone by its
+// `type` ("x86_pkg_temp"), an hwmon temperature by its chip's `name` and its own `_label`
+// ("coretemp Package id 0").
 class ThermalProbe
 {
 public:
     explicit ThermalProbe(std::string root = "/");
 
-    ThermalState read();
+    ThermalReading read();
 
     // Trip points, limits and the set of sensors rarely change: they are read again only every this many
     // reads (about 40 s).
@@ -42,6 +45,7 @@ public:
     struct SensorDescription
     {
         std::string path;
+        QString name;
         std::optional<std::int64_t> milliCelsius; // absent: unreadable, or its device asleep
         ThermalLimits limits;
         bool asleep = false;
@@ -59,6 +63,7 @@ private:
         PolledFile temperature;
         ThermalLimits limits;
         int chip = -1; // index into m_chips when the sensor's device can sleep
+        QString name;  // read at the scan: a copy per cycle shares it
     };
     // A device with runtime power management (a discrete GPU, say) whose sensors are read only while it is
     // awake, as reading them would wake it.
@@ -79,6 +84,8 @@ private:
     void discoverHwmon();
     void discoverThrottleCounters();
     std::optional<std::int64_t> readInteger(const std::string& path);
+    // The first line of a small text file, or `fallback` when it can't be read or is empty.
+    QString readName(const std::string& path, const std::string& fallback);
 
     std::string m_root;
     std::vector<Sensor> m_sensors;
