@@ -132,6 +132,14 @@
         <translation>Die Einstellungen können nicht gespeichert werden; Änderungen gelten bis zum Beenden.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Dieses Panel zeigt den Text in seiner eigenen Schrift an, daher lässt sich die Größe hier nicht ändern.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Dieses Panel zeigt statt des Textes eine kleine Balkenanzeige; die Werte stehen in ihrem Tooltip.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>Settings can&apos;t be saved; changes last until you quit.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>This panel draws the label in its own font, so the size can&apos;t be changed here.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>This panel shows a small meter instead of the label; the figures are in its tooltip.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

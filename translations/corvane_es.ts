@@ -132,6 +132,14 @@
         <translation>No se pueden guardar los ajustes; los cambios duran hasta que salga.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Este panel muestra el texto con su propia fuente, así que el tamaño no se puede cambiar aquí.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Este panel muestra un pequeño medidor en lugar del texto; las cifras están en su descripción emergente.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>Impossible d&apos;enregistrer les paramètres ; les modifications valent jusqu&apos;à la fermeture.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Ce panneau affiche le texte dans sa propre police ; la taille ne peut donc pas être modifiée ici.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Ce panneau affiche un petit indicateur à barres au lieu du texte ; les valeurs sont dans son infobulle.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>Impossibile salvare le impostazioni; le modifiche valgono fino all&apos;uscita.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Questo pannello mostra il testo con il proprio carattere, quindi la dimensione non si può cambiare qui.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Questo pannello mostra un piccolo indicatore al posto del testo; i valori sono nel suo suggerimento.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>設定を保存できません。変更は終了するまで有効です。</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

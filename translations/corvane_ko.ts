@@ -132,6 +132,14 @@
         <translation>설정을 저장할 수 없습니다. 변경 사항은 종료할 때까지 유지됩니다.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>이 패널은 자체 글꼴로 레이블을 표시하므로 여기에서 크기를 바꿀 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>이 패널은 레이블 대신 작은 미터를 표시합니다. 수치는 도구 설명에서 볼 수 있습니다.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>Nie można zapisać ustawień; zmiany obowiązują do zakończenia.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Ten panel wyświetla tekst własną czcionką, więc rozmiaru nie można tu zmienić.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Ten panel pokazuje mały wskaźnik zamiast tekstu; wartości są w jego podpowiedzi.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

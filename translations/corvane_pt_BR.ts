@@ -132,6 +132,14 @@
         <translation>Não é possível salvar as configurações; as alterações valem até você sair.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Este painel mostra o texto com a própria fonte, então o tamanho não pode ser alterado aqui.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Este painel mostra um pequeno medidor no lugar do texto; os valores aparecem na dica ao passar o mouse.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

@@ -132,6 +132,14 @@
         <translation>Не удаётся сохранить настройки; изменения действуют до выхода.</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>Эта панель показывает текст своим шрифтом, поэтому размер здесь изменить нельзя.</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>Эта панель показывает вместо текста небольшой индикатор; значения — во всплывающей подсказке.</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

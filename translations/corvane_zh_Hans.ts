@@ -132,6 +132,14 @@
         <translation>无法保存设置；更改在退出前有效。</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>此面板使用自己的字体显示标签，因此无法在此更改大小。</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>此面板以小型仪表代替标签显示；数值请查看其工具提示。</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

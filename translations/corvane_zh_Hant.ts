@@ -132,6 +132,14 @@
         <translation>無法儲存設定；變更在結束前有效。</translation>
     </message>
     <message>
+        <source>このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。</source>
+        <translation>此面板使用自己的字型顯示標籤，因此無法在此變更大小。</translation>
+    </message>
+    <message>
+        <source>このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。</source>
+        <translation>此面板以小型儀表代替標籤顯示；數值請查看其工具提示。</translation>
+    </message>
+    <message>
         <source>%lld</source>
         <translation>%lld</translation>
     </message>

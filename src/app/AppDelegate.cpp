@@ -138,10 +138,29 @@ PanelRendering AppDelegate::panelRendering() const
     return m_statusItem ? m_statusItem->hostRendering() : PanelRendering::meter;
 }
 
+void AppDelegate::showRenderingInSettings()
+{
+    if (!m_settingsWindow) {
+        return;
+    }
+    switch (panelRendering()) {
+    case PanelRendering::image:
+        m_settingsWindow->setLabelDrawing(LabelDrawing::image);
+        break;
+    case PanelRendering::text:
+        m_settingsWindow->setLabelDrawing(LabelDrawing::text);
+        break;
+    case PanelRendering::meter:
+        m_settingsWindow->setLabelDrawing(LabelDrawing::meter);
+        break;
+    }
+}
+
 void AppDelegate::handleDefaultsChange()
 {
     trace("handleDefaultsChange");
     refreshStatusImage();
+    showRenderingInSettings(); // the item's style may have been set in the file
     updateMenuTitles();
     checkPlacementSetting();
 }
@@ -168,6 +187,7 @@ void AppDelegate::openSettings()
         m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, m_loginItems);
         m_settingsWindow->setColorScheme(m_colorScheme);
     }
+    showRenderingInSettings();
     // A token is good for one activation.
     m_settingsWindow->open(localizedString(QStringLiteral("設定"), interfaceLocale(m_settings)),
                            std::exchange(m_activationToken, QString()));
@@ -214,7 +234,10 @@ void AppDelegate::createStatusItem()
     m_statusItem.reset(); // the old item leaves the bus (and its object path) before the new one takes it
     m_statusItem = m_statusBar.createStatusItem();
     m_labels.invalidate(); // a new item has nothing to show yet
-    connect(m_statusItem.get(), &StatusItem::hostRenderingChanged, this, &AppDelegate::refreshStatusImage);
+    connect(m_statusItem.get(), &StatusItem::hostRenderingChanged, this, [this] {
+        refreshStatusImage();
+        showRenderingInSettings();
+    });
     // The panel's own menu offers the popup's entries, in the order updateMenuTitles gives them.
     connect(m_statusItem.get(), &StatusItem::entryTriggered, this, [this](int index) {
         if (index == 0) {
@@ -248,6 +271,7 @@ void AppDelegate::createStatusItem()
     });
     updateMenuTitles();
     refreshStatusImage();
+    showRenderingInSettings(); // a new item may be drawn another way
 }
 
 void AppDelegate::checkPlacementSetting()

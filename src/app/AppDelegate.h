@@ -93,6 +93,8 @@ private:
     // Opens the popup at `at`, a click's point from the panel (in native pixels), or, with none, at the pointer:
     // the one way in for the item's clicks and for second starts.
     void showPopup(std::optional<QPoint> at);
+    // Tells the settings window how the item is drawn now, for its size row.
+    void showRenderingInSettings();
     void trace(const char* step) const
     {
         if (m_trace) {

@@ -28,6 +28,7 @@ void SettingsWindow::open(const QString& title, const QString& activationToken)
     // (Never called from inside the form: the popup and the panel's menu open the window.)
     delete m_form;
     m_form = new SettingsView(m_store, m_loginItems, this);
+    m_form->setLabelDrawing(m_labelDrawing);
     layout()->addWidget(m_form);
     setWindowTitle(title);
     ensurePolished(); // the style's margins, before the size is taken
@@ -51,6 +52,14 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     // new one, which window managers place and track as a stranger.
     event->ignore();
     hide();
+}
+
+void SettingsWindow::setLabelDrawing(LabelDrawing drawing)
+{
+    m_labelDrawing = drawing;
+    if (m_form) {
+        m_form->setLabelDrawing(drawing);
+    }
 }
 
 void SettingsWindow::setColorScheme(ColorScheme scheme)

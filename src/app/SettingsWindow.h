@@ -26,6 +26,8 @@ public:
     void open(const QString& title, const QString& activationToken = {});
     // The desktop's light or dark preference; with none, the platform's palette as it is.
     void setColorScheme(ColorScheme scheme);
+    // How the panel draws the item now, for the form's size row: this form's and every later one's.
+    void setLabelDrawing(LabelDrawing drawing);
     [[nodiscard]] SettingsView* form() const { return m_form; }
     [[nodiscard]] int openings() const { return m_openings; }
 
@@ -41,6 +43,7 @@ private:
     QPointer<SettingsView> m_form;
     int m_openings = 0;
     ColorScheme m_scheme = ColorScheme::noPreference;
+    LabelDrawing m_labelDrawing = LabelDrawing::image;
     bool m_applying = false;
 };
 

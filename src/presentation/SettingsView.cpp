@@ -243,6 +243,7 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
         label = new QLabel(this);
     }
     m_saveProblem = new QLabel(this);
+    m_sizeNote = new QLabel(this);
 
     m_language->addItem(QString(), systemLanguage);
     m_language->insertSeparator(1);
@@ -261,11 +262,15 @@ SettingsView::SettingsView(SettingsStore& store, LoginItemService& loginItems, Q
     form->addRow(m_labels[0], m_launchAtLogin);
     form->addRow(m_labels[1], m_language);
     form->addRow(m_labels[2], sizeRow);
+    form->addRow(nullptr, m_sizeNote); // under the segments, in the controls' column
     form->addRow(m_labels[3], positionRow);
     form->addRow(m_saveProblem);
     m_saveProblem->setWordWrap(true);
     m_saveProblem->setToolTip(m_store.saveProblem());
     m_saveProblem->setVisible(!m_store.saveProblem().isEmpty());
+    m_sizeNote->setWordWrap(true);
+    m_sizeNote->setForegroundRole(QPalette::PlaceholderText); // dimmed, like the segments it explains
+    m_sizeNote->setVisible(false);
     setFixedWidth(kWidth);
     // Tab goes down the rows.
     setTabOrder(m_launchAtLogin, m_language);
@@ -320,6 +325,54 @@ void SettingsView::showSaveProblem()
     localize(); // as tall as its rows again
 }
 
+void SettingsView::setLabelDrawing(LabelDrawing drawing)
+{
+    if (drawing == m_labelDrawing) {
+        return;
+    }
+    m_labelDrawing = drawing;
+    showLabelDrawing();
+}
+
+void SettingsView::showLabelDrawing()
+{
+    const Locale locale = localeForLanguage(m_languageSetting.value());
+    QString note;
+    switch (m_labelDrawing) {
+    case LabelDrawing::image:
+        break;
+    case LabelDrawing::text:
+        note = localizedString(
+            QStringLiteral("このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。"),
+            locale);
+        break;
+    case LabelDrawing::meter:
+        note = localizedString(
+            QStringLiteral(
+                "このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。"),
+            locale);
+        break;
+    }
+    // The size is kept as it is: it applies again once a panel that shows the label image takes the item.
+    const bool applies = note.isEmpty();
+    m_labels[2]->setEnabled(applies);
+    for (QAbstractButton* button : m_sizes->buttons()) {
+        button->setEnabled(applies);
+        button->setAccessibleDescription(note);
+    }
+    m_sizeNote->setText(note);
+    m_sizeNote->setVisible(!applies);
+    fitHeight();
+}
+
+void SettingsView::fitHeight()
+{
+    // Exactly as tall as its rows at its width, whatever the words of this language take.
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth) : layout()->sizeHint().height();
+    setFixedHeight(height);
+}
+
 void SettingsView::localize()
 {
     const Locale locale = localeForLanguage(m_languageSetting.value());
@@ -343,10 +396,7 @@ void SettingsView::localize()
     }
     m_saveProblem->setText(text("設定を保存できません。変更は終了するまで有効です。"));
     setLayoutDirection(locale.icu().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    // Exactly as tall as its rows at its width, whatever the words of this language take.
-    layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth) : layout()->sizeHint().height();
-    setFixedHeight(height);
+    showLabelDrawing(); // its line in the new language, and the height for it
 }
 
 void SettingsView::refreshLaunchAtLogin()

@@ -53,6 +53,10 @@ constexpr std::array kKeys{
     QT_TRANSLATE_NOOP("Corvane", "CPU"),
     QT_TRANSLATE_NOOP("Corvane", "GPU"),
     QT_TRANSLATE_NOOP("Corvane", "設定を保存できません。変更は終了するまで有効です。"),
+    // Under the label's size, where the panel draws the label its own way: as text, or as the meter.
+    QT_TRANSLATE_NOOP("Corvane", "このパネルはラベルを独自のフォントで表示するため、ここではサイズを変更できません。"),
+    QT_TRANSLATE_NOOP("Corvane",
+                      "このパネルはラベルの代わりに小さなメーターを表示します。数値はツールチップで確認できます。"),
     QT_TRANSLATE_NOOP("Corvane", "%lld"),
     // A panel that can't show the item: the notification (and --diagnose) saying what to do.
     QT_TRANSLATE_NOOP("Corvane", "Corvane をパネルに表示できません"),

@@ -270,6 +270,70 @@ TEST(AppDelegate, AMeterIsRedrawnOnlyWhenABarMovesAPixel)
     EXPECT_NE(meterAfter(1032 + 220, 5000 + 1000), at20Large);
 }
 
+TEST(AppDelegate, TheTemperatureReachesTheToolTipWithoutRedrawingTheLabel)
+{
+    for (const PanelRendering rendering : {PanelRendering::image, PanelRendering::text, PanelRendering::meter}) {
+        Running r;
+        r.launch();
+        r.item().panelChanged(rendering);
+        settle();
+        const auto sent = r.item().labels.size();
+        const auto warmer = [&](std::int64_t milliCelsius) {
+            r.h.sources.hottest = HottestSensor{milliCelsius, "coretemp Package id 0"};
+            r.h.cycle();
+            settle();
+        };
+        warmer(47000);
+        ASSERT_EQ(r.item().labels.size(), sent + 1);
+        EXPECT_TRUE(r.item().toolTip.endsWith("Temperature Normal 47°C (coretemp Package id 0)"))
+            << r.item().toolTip.toStdString();
+        const QImage shown = r.item().labels.back().images.back();
+        EXPECT_EQ(shown.cacheKey(), r.item().labels[sent - 1].images.back().cacheKey()) << "the same picture";
+
+        warmer(47400);
+        EXPECT_EQ(r.item().labels.size(), sent + 1) << "still 47°C: nothing to send";
+        warmer(48000);
+        ASSERT_EQ(r.item().labels.size(), sent + 2) << "48°C: a new tooltip";
+        EXPECT_TRUE(r.item().toolTip.contains("48°C"));
+        EXPECT_EQ(r.item().labels.back().images.back().cacheKey(), shown.cacheKey()) << "and still the same picture";
+        EXPECT_EQ(r.item().labels.back().text, r.item().labels[sent].text);
+
+        // The sensors go (a VM): the word and the thermal bar change, so the label is drawn anew.
+        r.h.sources.thermal = std::nullopt;
+        r.h.sources.hottest = std::nullopt;
+        r.h.cycle();
+        settle();
+        ASSERT_EQ(r.item().labels.size(), sent + 3);
+        EXPECT_TRUE(r.item().toolTip.endsWith("Temperature \u2013")) << r.item().toolTip.toStdString();
+        EXPECT_NE(r.item().labels.back().images.back().cacheKey(), shown.cacheKey());
+    }
+}
+
+TEST(AppDelegate, TheSettingsWindowFollowsHowTheItemIsDrawn)
+{
+    Running r;
+    r.launch();
+    settle();
+    r.delegate->openSettings();
+    settle();
+    const auto drawing = [&] { return r.delegate->settingsWindow()->form()->labelDrawing(); };
+    EXPECT_EQ(drawing(), LabelDrawing::image);
+    r.item().panelChanged(PanelRendering::text);
+    settle();
+    EXPECT_EQ(drawing(), LabelDrawing::text) << "another panel took the item while the window is open";
+    r.item().panelChanged(PanelRendering::meter);
+    settle();
+    EXPECT_EQ(drawing(), LabelDrawing::meter);
+    // The item's style set in the file wins over the panel's, here too.
+    r.settings.setString(setting::panelItemStyle.key, "image");
+    settle();
+    EXPECT_EQ(drawing(), LabelDrawing::image);
+    r.settings.setString(setting::panelItemStyle.key, "auto");
+    settle();
+    EXPECT_EQ(drawing(), LabelDrawing::meter);
+    r.delegate->settingsWindow()->hide();
+}
+
 TEST(AppDelegate, AutosaveNamesOnCreation)
 {
     // First launch, left end: a fresh name, the legacy keys gone, 10000 stored before the item exists.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace corvane {
 namespace {
@@ -229,6 +230,66 @@ TEST(SettingsWindow, SaysWhenChangesCantBeSaved)
     EXPECT_TRUE(view.saveProblem()->isHidden());
     EXPECT_EQ(view.height(), height);
     EXPECT_EQ(SettingsStore(store.filePath()).string(setting::appLanguage.key), "de");
+}
+
+TEST(SettingsWindow, TheSizeRowSaysWhyItIsOffWhereThePanelDrawsTheLabelItsOwnWay)
+{
+    Form f;
+    f.store.setString(setting::menuBarSize.key, "small");
+    SettingsView& view = f.open();
+    const struct
+    {
+        const char* language;
+        LabelDrawing drawing;
+        QString note; // empty: the row is on, with no line under it
+    } cases[] = {
+        {"en", LabelDrawing::image, ""},
+        {"en", LabelDrawing::text, "This panel draws the label in its own font, so the size can't be changed here."},
+        {"en", LabelDrawing::meter,
+         "This panel shows a small meter instead of the label; the figures are in its tooltip."},
+        {"en", LabelDrawing::image, ""},
+        {"de", LabelDrawing::meter,
+         "Dieses Panel zeigt statt des Textes eine kleine Balkenanzeige; die Werte stehen in ihrem Tooltip."},
+        {"de", LabelDrawing::text,
+         "Dieses Panel zeigt den Text in seiner eigenen Schrift an, daher lässt sich die Größe hier nicht ändern."},
+        {"de", LabelDrawing::image, ""},
+    };
+    std::map<std::string, int> plainHeight;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(static_cast<int>(c.drawing));
+        f.store.setString(setting::appLanguage.key, c.language);
+        settle();
+        f.window.setLabelDrawing(c.drawing); // while the window is open, as when another panel takes the item
+        settle();
+        const bool on = c.note.isEmpty();
+        EXPECT_EQ(view.labelDrawing(), c.drawing) << what;
+        for (QAbstractButton* button : view.sizes()->buttons()) {
+            EXPECT_EQ(button->isEnabled(), on) << what;
+            EXPECT_EQ(button->accessibleDescription(), c.note) << what;
+        }
+        EXPECT_EQ(view.sizeNote()->isVisible(), !on) << what;
+        EXPECT_EQ(view.sizeNote()->text(), c.note) << what;
+        if (on) {
+            plainHeight[c.language] = view.height();
+        } else {
+            EXPECT_GT(view.height(), plainHeight[c.language]) << what << ": the form grows to show the line";
+            EXPECT_GE(view.sizeNote()->height(), view.sizeNote()->heightForWidth(view.sizeNote()->width()))
+                << what << ": the whole line shows";
+        }
+        // The size stays as it was stored, still shown, for a panel that draws the image again.
+        EXPECT_EQ(Form::checked(view.sizes()), "small") << what;
+        view.sizes()->button(2)->click();
+        settle();
+        EXPECT_EQ(f.store.string(setting::menuBarSize.key), on ? "large" : "small") << what;
+        f.store.setString(setting::menuBarSize.key, "small");
+        settle();
+    }
+
+    // The next opening's fresh form starts as the panel draws now.
+    f.window.setLabelDrawing(LabelDrawing::meter);
+    SettingsView& again = f.open();
+    EXPECT_FALSE(again.sizes()->button(0)->isEnabled());
+    EXPECT_TRUE(again.sizeNote()->isVisible());
 }
 
 TEST(SettingsWindow, TheToggleShowsWhatTheServiceReportsAfterEachAttempt)
