@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
+
 namespace corvane {
 
 struct LaunchContext;
@@ -93,6 +95,11 @@ private:
     // Opens the popup at `at`, a click's point from the panel (in native pixels), or, with none, at the pointer:
     // the one way in for the item's clicks and for second starts.
     void showPopup(std::optional<QPoint> at);
+    // The item's menu (the program's name, Settings…, Quit) drawn by the program, for panels that draw none: at
+    // `at` as showPopup takes it, or at the pointer.
+    void showItemMenu(std::optional<QPoint> at);
+    // A point from the item in Qt's logical pixels, whichever pixels the item's host gives.
+    [[nodiscard]] QPoint logicalFromHost(QPoint at) const;
     void trace(const char* step) const
     {
         if (m_trace) {
@@ -111,6 +118,7 @@ private:
     PopupRoot* m_popupRoot = nullptr;         // owned by the popup window
     std::unique_ptr<LayerShell> m_layerShell; // Wayland with layer-shell only; outlives the popup
     std::unique_ptr<PopupWindow> m_popup;
+    std::unique_ptr<QMenu> m_itemMenu; // from the first time it is asked for
     qint64 m_imageGeneration = 0;
     LeftEndUpkeep m_leftEnd;
     QElapsedTimer m_popupClosed;
