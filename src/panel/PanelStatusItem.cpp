@@ -366,16 +366,27 @@ void PanelStatusItem::setXAppIconSize(int size)
     emit hostRenderingChanged(); // a meter drawn for that size
 }
 
-void PanelStatusItem::xappClicked(int x, int y, uint button)
+void PanelStatusItem::xappClicked(int x, int y, uint button, int panelPosition)
 {
-    // The applet gives the item's corner next to the panel's edge, in its logical pixels.
-    const std::optional<QPoint> at = x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y));
+    // The applet gives the item's corner next to the panel's edge, in its logical pixels, not the click. On X11
+    // the pointer is still where the click was: along the panel, its place puts the popup under the click, as on
+    // other panels. (GtkPositionType: 0 left, 1 right, 2 top, 3 bottom.)
+    QPoint at(x, y);
+    if (QGuiApplication::platformName() == u"xcb") {
+        const QPoint pointer = QCursor::pos();
+        if (panelPosition == 2 || panelPosition == 3) {
+            at.setX(pointer.x());
+        } else if (panelPosition == 0 || panelPosition == 1) {
+            at.setY(pointer.y());
+        }
+    }
+    const std::optional<QPoint> point = at.isNull() ? std::nullopt : std::optional(at);
     switch (button) {
     case 1:
-        emit activated(at);
+        emit activated(point);
         break;
     case 3:
-        emit menuRequested(at);
+        emit menuRequested(point);
         break;
     default:
         break;

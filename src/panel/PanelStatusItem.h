@@ -83,7 +83,7 @@ private:
     // The XApp icon's image for the label now: written as a new file when it changed; true when it did.
     bool updateXAppIcon();
     void announceXAppProperties(const QStringList& names);
-    void xappClicked(int x, int y, uint button);
+    void xappClicked(int x, int y, uint button, int panelPosition);
     void setXAppIconSize(int size);
 
     QDBusConnection m_bus;

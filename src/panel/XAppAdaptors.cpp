@@ -71,9 +71,9 @@ void XAppIconAdaptor::ButtonPress(int /*x*/, int /*y*/, uint /*button*/, uint /*
     // for a click anywhere.
 }
 
-void XAppIconAdaptor::ButtonRelease(int x, int y, uint button, uint /*time*/, int /*panelPosition*/)
+void XAppIconAdaptor::ButtonRelease(int x, int y, uint button, uint /*time*/, int panelPosition)
 {
-    m_item->xappClicked(x, y, button);
+    m_item->xappClicked(x, y, button, panelPosition);
 }
 
 void XAppIconAdaptor::Scroll(int /*delta*/, int /*orientation*/, uint /*time*/) {}

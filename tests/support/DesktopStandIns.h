@@ -254,7 +254,7 @@ public:
             QDBusMessage call =
                 QDBusMessage::createMethodCall(icon, QStringLiteral("/org/x/StatusIcon/Icon"),
                                                QStringLiteral("org.x.StatusIcon"), QString::fromLatin1(method));
-            call << x << y << button << 0u << 1; // a top panel: GtkPositionType TOP
+            call << x << y << button << 0u << 2; // a top panel: GtkPositionType TOP
             ok = m_bus.call(call, QDBus::BlockWithGui).type() == QDBusMessage::ReplyMessage && ok;
         }
         return ok;
