@@ -18,6 +18,8 @@
 #include "settings/StatusItemPlace.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
 #include <utility>
 
 namespace corvane {
@@ -212,7 +214,34 @@ void AppDelegate::showPopup(std::optional<QPoint> at)
     const HostPoint meaning = m_statusItem && reportsPointsInsideItem(m_statusItem->hostProgram())
                                   ? HostPoint::insideItem
                                   : HostPoint::screen;
-    m_popup->popUp(at && meaning == HostPoint::screen ? std::optional(logicalFromNative(*at)) : at, meaning);
+    m_popup->popUp(at && meaning == HostPoint::screen ? std::optional(logicalFromHost(*at)) : at, meaning);
+}
+
+QPoint AppDelegate::logicalFromHost(QPoint at) const
+{
+    return m_statusItem && m_statusItem->givesLogicalPoints() ? at : logicalFromNative(at);
+}
+
+void AppDelegate::showItemMenu(std::optional<QPoint> at)
+{
+    trace("showItemMenu");
+    if (!m_popup) {
+        return;
+    }
+    if (m_popup->isVisible()) {
+        m_popup->close(); // it makes way, as for the panel's own menus
+    }
+    if (!m_itemMenu) {
+        m_itemMenu = std::make_unique<QMenu>();
+    }
+    m_itemMenu->clear();
+    // The same entries as the menu the panels draw from the bus (see PanelMenu).
+    m_itemMenu->addAction(QStringLiteral("Corvane"), this, [this, at] { showPopup(at); });
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(m_popup->settingsRow()->text(), this, [this] { openSettings(); });
+    m_itemMenu->addAction(m_popup->quitRow()->text(), this, [this] { emit quitRequested(); });
+    // (QMenu keeps itself on the screen: from a bottom panel's point it opens upwards.)
+    m_itemMenu->popup(at ? logicalFromHost(*at) : QCursor::pos());
 }
 
 void AppDelegate::setColorScheme(ColorScheme scheme)
@@ -256,6 +285,7 @@ void AppDelegate::createStatusItem()
     // Kept for the next window to come to the front: the settings window, opened from that click's popup or menu.
     connect(m_statusItem.get(), &StatusItem::activationTokenProvided, this,
             [this](const QString& token) { m_activationToken = token; });
+    connect(m_statusItem.get(), &StatusItem::menuRequested, this, &AppDelegate::showItemMenu);
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
         if (!m_popup) {
             return;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
+
 namespace corvane {
 
 struct LaunchContext;
@@ -95,6 +97,11 @@ private:
     void showPopup(std::optional<QPoint> at);
     // Tells the settings window how the item is drawn now, for its size row.
     void showRenderingInSettings();
+    // The item's menu (the program's name, Settings…, Quit) drawn by the program, for panels that draw none: at
+    // `at` as showPopup takes it, or at the pointer.
+    void showItemMenu(std::optional<QPoint> at);
+    // A point from the item in Qt's logical pixels, whichever pixels the item's host gives.
+    [[nodiscard]] QPoint logicalFromHost(QPoint at) const;
     void trace(const char* step) const
     {
         if (m_trace) {
@@ -113,6 +120,7 @@ private:
     PopupRoot* m_popupRoot = nullptr;         // owned by the popup window
     std::unique_ptr<LayerShell> m_layerShell; // Wayland with layer-shell only; outlives the popup
     std::unique_ptr<PopupWindow> m_popup;
+    std::unique_ptr<QMenu> m_itemMenu; // from the first time it is asked for
     qint64 m_imageGeneration = 0;
     LeftEndUpkeep m_leftEnd;
     QElapsedTimer m_popupClosed;

@@ -161,7 +161,37 @@ void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& roo
             out << "    " << extension.uuid << ": " << stateName(extension.state) << '\n';
         }
     }
+    const SettingsStore settings(settingsPath);
+    const PanelItemStyle style = setting::panelItemStyle.read(settings);
+    // An XApp status applet (Cinnamon's xapp-status) takes the item as an XApp status icon, before any watcher.
+    QStringList monitors;
+    for (const QString& name : bus.interface()->registeredServiceNames().value()) {
+        if (name.startsWith(QLatin1String("org.x.StatusIconMonitor."))) {
+            monitors << name;
+        }
+    }
+    for (const QString& monitor : monitors) {
+        const QDBusReply<uint> owner = bus.interface()->servicePid(monitor);
+        const QString program = owner.isValid() ? hostProgram(root, owner.value()) : QString();
+        out << "  XApp status applet: " << monitor << ", process "
+            << (owner.isValid() ? QString::number(owner.value()) : QStringLiteral("?")) << ' '
+            << (program.isEmpty() ? QStringLiteral("(unknown)") : program) << '\n';
+    }
     const QDBusReply<uint> pid = bus.interface()->servicePid(watcher);
+    if (!monitors.isEmpty()) {
+        if (pid.isValid()) {
+            const QString program = hostProgram(root, pid.value());
+            out << "  watcher: process " << pid.value() << ' '
+                << (program.isEmpty() ? QStringLiteral("(unknown)") : program)
+                << " (the item stays away from it while the applet is there)\n";
+        }
+        out << "  the item is an XApp status icon; rendering for this host: " << renderingName(PanelRendering::text)
+            << '\n';
+        if (style != PanelItemStyle::automatic) {
+            out << "  panelItemStyle overrides it\n";
+        }
+        return;
+    }
     if (!pid.isValid()) {
         if (xembedTray.value_or(false)) {
             out << "  no StatusNotifierWatcher on the session bus: the item falls back to the XEmbed tray\n";
@@ -174,8 +204,6 @@ void writePanel(QTextStream& out, const QDBusConnection& bus, const QString& roo
     const QString program = hostProgram(root, pid.value());
     out << "  watcher: process " << pid.value() << ' ' << (program.isEmpty() ? QStringLiteral("(unknown)") : program)
         << '\n';
-    const SettingsStore settings(settingsPath);
-    const PanelItemStyle style = setting::panelItemStyle.read(settings);
     const PanelRendering chosen = renderingForHost(program);
     out << "  rendering for this host: " << renderingName(chosen);
     if (program == QLatin1String("gnome-shell")) {

@@ -45,28 +45,44 @@ void PanelHost::forget()
 void PanelHost::identify()
 {
     const quint64 query = ++m_query;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    call << kWatcherService;
-    call.setAutoStartService(false);
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* reply) {
-        reply->deleteLater();
-        if (query != m_query) {
-            return;
-        }
-        const QDBusMessage answer = reply->reply();
-        const qint64 pid = reply->isError() || answer.arguments().isEmpty()
-                               ? 0
-                               : static_cast<qint64>(answer.arguments().constFirst().toUInt());
-        const QString program = hostProgram(m_root, pid);
+    lookUpOwner(query, kWatcherService, [this, query](const QString& program) {
         if (program == u"gnome-shell") {
             askExtensionVersion(query, 0);
             return;
         }
         settle(query, program, renderingForHost(program));
     });
+}
+
+void PanelHost::identifyXApp(const QString& monitor)
+{
+    const quint64 query = ++m_query;
+    // Known at once; the program's name follows.
+    settle(query, m_program, PanelRendering::text);
+    lookUpOwner(query, monitor,
+                [this, query](const QString& program) { settle(query, program, PanelRendering::text); });
+}
+
+void PanelHost::lookUpOwner(quint64 query, const QString& service, std::function<void(const QString&)> settled)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << service;
+    call.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, query, settled = std::move(settled)](QDBusPendingCallWatcher* reply) {
+                reply->deleteLater();
+                if (query != m_query) {
+                    return;
+                }
+                const QDBusMessage answer = reply->reply();
+                const qint64 pid = reply->isError() || answer.arguments().isEmpty()
+                                       ? 0
+                                       : static_cast<qint64>(answer.arguments().constFirst().toUInt());
+                settled(hostProgram(m_root, pid));
+            });
 }
 
 void PanelHost::askExtensionVersion(quint64 query, qsizetype extension)

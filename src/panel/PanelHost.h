@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -25,6 +26,9 @@ public:
 
     // Looks the host up afresh: the watcher changed hands. Answers to an older lookup are dropped.
     void identify();
+    // The host is an XApp status applet, whose monitor owns `monitor` (org.x.StatusIconMonitor.*): it draws the
+    // label as text beside the icon, whichever program it runs in.
+    void identifyXApp(const QString& monitor);
     // No watcher: no host to ask.
     void forget();
 
@@ -39,6 +43,8 @@ signals:
     void renderingChanged();
 
 private:
+    // Looks up the program that owns `service`, then hands it to `settled` (empty when unknown).
+    void lookUpOwner(quint64 query, const QString& service, std::function<void(const QString&)> settled);
     void askExtensionVersion(quint64 query, qsizetype extension);
     void settle(quint64 query, const QString& program, PanelRendering rendering);
 

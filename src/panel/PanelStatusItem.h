@@ -21,10 +21,14 @@ namespace corvane {
 class PanelHost;
 class PanelMenu;
 class SniAdaptor;
+class XAppIconAdaptor;
 
 // The status item as Linux panels host it: our own StatusNotifierItem on the session bus, registered with the
 // StatusNotifierWatcher (again whenever the watcher restarts with the panel), with QSystemTrayIcon as the
-// fallback while no watcher is there.
+// fallback while no watcher is there. Where an XApp status applet is on the panel (Cinnamon's xapp-status: an
+// org.x.StatusIconMonitor.* name on the bus), the item is an XApp status icon instead, whose label the applet
+// draws as text beside the meter; the StatusNotifierItem then stays away from the watcher, which would show it
+// as a second, square icon in the same applet.
 class PanelStatusItem : public StatusItem
 {
     Q_OBJECT
@@ -48,17 +52,25 @@ public:
     static constexpr std::chrono::milliseconds kToolTipDelay{5000};
     void setEntryTitles(const QStringList& titles) override;
 
+    [[nodiscard]] bool givesLogicalPoints() const override { return m_xapp; }
+
     // Whether a panel shows the item now, and how.
     [[nodiscard]] bool usesStatusNotifier() const { return m_registered; }
     [[nodiscard]] bool usesTrayIcon() const { return m_trayIcon != nullptr; }
+    [[nodiscard]] bool usesXAppIcon() const { return m_xapp; }
     [[nodiscard]] QString serviceName() const { return m_service; }
+    [[nodiscard]] QString xappServiceName() const { return m_xappService; }
 
 private slots:
     void itemUnregistered(const QString& service);
+    // A name came or went: an org.x.StatusIconMonitor.* name matters.
+    void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& owner);
 
 private:
     friend class SniAdaptor;
     friend class PopupAdaptor;
+    friend class XAppIconAdaptor;
+    friend class XAppManagerAdaptor;
 
     void watcherChanged(const QString& owner);
     void registerWithWatcher();
@@ -66,6 +78,13 @@ private:
     void activate(int x, int y);
     void updateTrayIcon(bool images);
     void announceToolTip();
+    // Serves the item as an XApp status icon while a monitor is on the bus, else as a StatusNotifierItem.
+    void chooseProtocol();
+    // The XApp icon's image for the label now: written as a new file when it changed; true when it did.
+    bool updateXAppIcon();
+    void announceXAppProperties(const QStringList& names);
+    void xappClicked(int x, int y, uint button, int panelPosition);
+    void setXAppIconSize(int size);
 
     QDBusConnection m_bus;
     QString m_service;
@@ -90,6 +109,14 @@ private:
     QStringList m_entryTitles;
     PanelMenu* m_menu = nullptr;
     std::vector<QImage> m_images;
+    // The XApp icon.
+    QString m_xappService;
+    QStringList m_monitors; // org.x.StatusIconMonitor.* names on the bus
+    bool m_xapp = false;    // holds its bus name: an applet shows it
+    bool m_xappObjects = false;
+    XAppIconAdaptor* m_xappAdaptor = nullptr;
+    QString m_xappIconPath;
+    int m_xappIconSize = 0; // as the applet wrote it; 0 until then
 };
 
 } // namespace corvane

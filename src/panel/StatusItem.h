@@ -12,7 +12,7 @@
 namespace corvane {
 
 // The program's item on the panel: it shows the label image and reports clicks. Whatever the desktop hosts it
-// with (a StatusNotifierItem, or an XEmbed tray icon) is hidden behind this.
+// with (a StatusNotifierItem, an XApp status icon or an XEmbed tray icon) is hidden behind this.
 class StatusItem : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     [[nodiscard]] virtual std::optional<int> hostIconSize() const { return std::nullopt; }
     // The program the panel that hosts the item runs as ("waybar", "plasmashell"…), where the item knows it.
     [[nodiscard]] virtual QString hostProgram() const { return {}; }
+    // Whether the points of activated() and menuRequested() are in logical pixels already (the XApp applets
+    // divide by their scale) rather than in the host's device pixels.
+    [[nodiscard]] virtual bool givesLogicalPoints() const { return false; }
     // The popup's entries (Settings…, Quit), as titled now: published for automation and accessibility tools.
     virtual void setEntryTitles(const QStringList& titles) { (void)titles; }
 
@@ -40,6 +43,9 @@ signals:
     void entryTriggered(int index);
     // The panel shows the item's menu (a click on the item, where the panel answers a click so).
     void menuShown();
+    // The panel asks the program to show the item's menu itself, at a point as activated() gives them: the XApp
+    // applets draw no menu for an item.
+    void menuRequested(std::optional<QPoint> at);
     // The panel handed over a token for bringing a window to the front (xdg-activation, on Wayland), just
     // before the click it belongs to.
     void activationTokenProvided(const QString& token);

@@ -12,7 +12,9 @@
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,6 +135,33 @@ TEST(AppDelegate, ThePanelsMenuEntriesDoWhatThePopupsRowsDo)
     EXPECT_EQ(quits, 1);
     emit r.item().entryTriggered(7); // an entry this program never offered
     EXPECT_EQ(quits, 1);
+}
+
+TEST(AppDelegate, DrawsTheItemsMenuWhereThePanelDrawsNone)
+{
+    // The XApp applets ask the program for the menu: the same entries as the panels' menus, doing the same.
+    Running r;
+    r.launch();
+    int quits = 0;
+    QObject::connect(r.delegate.get(), &AppDelegate::quitRequested, [&] { ++quits; });
+    r.steps.clear();
+    emit r.item().menuRequested(QPoint(600, 860));
+    ASSERT_EQ(r.steps, std::vector<std::string>{"showItemMenu"});
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible()) {
+            menu = found;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Corvane", "-", r.item().entryTitles.at(0), r.item().entryTitles.at(1)}));
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(quits, 1);
+    menu->close();
 }
 
 TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)

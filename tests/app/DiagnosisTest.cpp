@@ -204,6 +204,27 @@ TEST(Diagnosis, SaysWhyNoPanelShowsTheItemAndWhatToDo)
     }
 }
 
+TEST(Diagnosis, NamesTheXAppAppletThatTakesTheItem)
+{
+    // Cinnamon: its xapp-status applet's monitor and xapp-sn-watcher are both on the bus; the item goes to the
+    // applet, as an XApp status icon.
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.running());
+    QDBusConnection panel = bus.connect(QStringLiteral("panel"));
+    ASSERT_TRUE(panel.registerService(QStringLiteral("org.x.StatusIconMonitor.cinnamon_0")));
+    ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    platform::LinuxMetricSources sources(fixture("gpu/no-gpu"));
+    QString text;
+    QTextStream out(&text);
+    writeDiagnosis(out, sources, QString(), bus.connect(QStringLiteral("program")), QProcessEnvironment(),
+                   QStringLiteral("/"), false);
+    for (const char* line : {"  XApp status applet: org.x.StatusIconMonitor.cinnamon_0, process ",
+                             "(the item stays away from it while the applet is there)\n",
+                             "  the item is an XApp status icon; rendering for this host: text"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << "no \"" << line << "\" in\n" << text.toStdString();
+    }
+}
+
 TEST(Diagnosis, ListsTheSettingsFileAsItIs)
 {
     TempTree tree;

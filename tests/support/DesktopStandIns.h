@@ -2,12 +2,17 @@
 #pragma once
 
 // Stand-ins for the desktop's services on a private bus, each served from a connection of its own as the real
-// program's would be: a notification server, GNOME Shell's extensions interface, and a panel's
-// StatusNotifierWatcher.
+// program's would be: a notification server, GNOME Shell's extensions interface, a panel's
+// StatusNotifierWatcher, and an XApp status applet (Cinnamon's xapp-status) with its monitor.
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -158,6 +163,116 @@ public slots:
 
 private:
     QDBusConnection m_bus{QString()};
+};
+
+// An XApp status applet, as libxapp's monitor serves one: it owns org.x.StatusIconMonitor.<name>, finds icons by
+// their names (org.x.StatusIcon. and one more element), lists each one's objects through the ObjectManager at
+// /org/x/StatusIcon, follows their PropertiesChanged, writes IconSize, and sends the clicks on them.
+class StandInXAppApplet : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The properties of the icon at /org/x/StatusIcon/Icon, as the last PropertiesChanged left them.
+    QVariantMap properties;
+    QList<QStringList> changes; // the names each PropertiesChanged carried
+
+    // Takes the monitor's name on `bus`.
+    bool serve(QDBusConnection bus, const QString& name = QStringLiteral("org.x.StatusIconMonitor.test"))
+    {
+        m_bus = std::move(bus);
+        m_name = name;
+        return m_bus.connect(QString(), QStringLiteral("/org/x/StatusIcon/Icon"),
+                             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                             this, SLOT(propertiesChanged(QString, QVariantMap, QStringList))) &&
+               m_bus.registerService(m_name);
+    }
+    void leave() { m_bus.unregisterService(m_name); }
+    bool comeBack() { return m_bus.registerService(m_name); }
+
+    // The status icons' names on the bus, as the monitor looks for them.
+    QStringList icons() const
+    {
+        QStringList found;
+        for (const QString& name : m_bus.interface()->registeredServiceNames().value()) {
+            if (name.startsWith(QStringLiteral("org.x.StatusIcon.")) && name.count(u'.') == 3) {
+                found << name;
+            }
+        }
+        return found;
+    }
+    // What the ObjectManager of `icon` lists: path, then interface, then properties.
+    QMap<QString, QMap<QString, QVariantMap>> managedObjects(const QString& icon) const
+    {
+        const QDBusMessage reply =
+            m_bus.call(QDBusMessage::createMethodCall(icon, QStringLiteral("/org/x/StatusIcon"),
+                                                      QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                      QStringLiteral("GetManagedObjects")),
+                       QDBus::BlockWithGui);
+        QMap<QString, QMap<QString, QVariantMap>> objects;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return objects;
+        }
+        const auto argument = reply.arguments().constFirst().value<QDBusArgument>();
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            QDBusObjectPath path;
+            QMap<QString, QVariantMap> interfaces;
+            argument.beginMapEntry();
+            argument >> path;
+            argument.beginMap();
+            while (!argument.atEnd()) {
+                QString interface;
+                QVariantMap values;
+                argument.beginMapEntry();
+                argument >> interface >> values;
+                argument.endMapEntry();
+                interfaces.insert(interface, values);
+            }
+            argument.endMap();
+            argument.endMapEntry();
+            objects.insert(path.path(), interfaces);
+        }
+        argument.endMap();
+        return objects;
+    }
+    // Properties.Set of the icon's IconSize, as the applet does with the panel's icon size.
+    QDBusMessage setIconSize(const QString& icon, int size) const
+    {
+        QDBusMessage set =
+            QDBusMessage::createMethodCall(icon, QStringLiteral("/org/x/StatusIcon/Icon"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        set << QStringLiteral("org.x.StatusIcon") << QStringLiteral("IconSize")
+            << QVariant::fromValue(QDBusVariant(size));
+        return m_bus.call(set, QDBus::BlockWithGui);
+    }
+    // A press and a release of `button` on the icon, at (x, y), as ButtonPress and ButtonRelease.
+    bool click(const QString& icon, int x, int y, uint button) const
+    {
+        bool ok = true;
+        for (const char* method : {"ButtonPress", "ButtonRelease"}) {
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(icon, QStringLiteral("/org/x/StatusIcon/Icon"),
+                                               QStringLiteral("org.x.StatusIcon"), QString::fromLatin1(method));
+            call << x << y << button << 0u << 2; // a top panel: GtkPositionType TOP
+            ok = m_bus.call(call, QDBus::BlockWithGui).type() == QDBusMessage::ReplyMessage && ok;
+        }
+        return ok;
+    }
+
+public slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface != QStringLiteral("org.x.StatusIcon")) {
+            return;
+        }
+        changes << changed.keys();
+        properties.insert(changed);
+    }
+
+private:
+    QDBusConnection m_bus{QString()};
+    QString m_name;
 };
 
 } // namespace corvane::test
