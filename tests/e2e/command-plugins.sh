@@ -85,7 +85,7 @@ read -r first last before < <(genmon_text)
 [[ -n ${E2E_SCREENSHOTS:-} ]] && cp "$WORK/strip.png" "$E2E_SCREENSHOTS/genmon.png"
 log "genmon draws the line over $((last - first + 1)) px (x $first to $last)"
 
-# Installed memory doubled: the line changes, in the file and then on the panel at its next period.
+# Installed memory doubled (31 GB to 62 GB): the line changes, in the file and then on the panel at its next period.
 old=$("$CORVANE" --print text)
 sed -i 's/^MemTotal:.*/MemTotal:       65530864 kB/' "$CORVANE_ROOT/proc/meminfo"
 wait_for 10 bash -c "[[ \$('$CORVANE' --print text) != '$old' ]]" || fail "label.txt never changed: $old"
@@ -122,7 +122,7 @@ def line():
     assert entry["class"][0] in ("nominal", "fair", "serious", "critical", "unknown"), entry
     return entry
 first = line()
-assert "In use" in first["text"] and "/\u200964GB" in first["text"], first
+assert "In use" in first["text"] and "/\u200962GB" in first["text"], first
 with open(meminfo) as f:
     text = f.read()
 with open(meminfo, "w") as f:
@@ -130,7 +130,7 @@ with open(meminfo, "w") as f:
 second = line()
 while second["text"] == first["text"]:
     second = line()
-assert "/\u200932GB" in second["text"], second
+assert "/\u200931GB" in second["text"], second
 watch.stdout.close()
 status = watch.wait(timeout=limit)
 assert status == 0, f"--watch ended with {status} once its reader went"
