@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RuntimeFolder.h"
+#include "print/LabelFileNames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,20 +10,9 @@
 
 namespace corvane {
 
-// The label's files in the private runtime folder, for panel plugins that run a command at every period
-// (`corvane --print` copies one to its output): the text line, genmon's tags and the JSON form.
-namespace labelfile {
-inline constexpr char text[] = "label.txt";
-inline constexpr char genmon[] = "label.genmon";
-inline constexpr char json[] = "label.json";
-// Locked (flock, exclusive) by the instance that writes the files for as long as it runs: files whose lock
-// no one holds are what a killed instance left behind.
-inline constexpr char lock[] = "label.lock";
-} // namespace labelfile
-
-// Writes the label's files: each replaced at once (see RuntimeFolder::replace) and only when its content
-// changes; all removed when this object goes. Holds the lock while it lives; without it (the folder unusable, or
-// another instance holding it) nothing is written.
+// Writes the label's files (labelfile::text...): each replaced at once (see RuntimeFolder::replace) and only when its
+// content changes; all removed when this object goes. Holds the lock while it lives; without it (the folder unusable,
+// or another instance holding it) nothing is written.
 class LabelFiles
 {
 public:

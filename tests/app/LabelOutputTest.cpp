@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LabelFileWriter.h"
 #include "app/LabelWatch.h"
-#include "app/PrintLabel.h"
 #include "panel/LabelFiles.h"
 #include "presentation/StatusImage.h"
+#include "print/PrintLabel.h"
 #include "support/MonitorHarness.h"
 #include "support/TempTree.h"
 

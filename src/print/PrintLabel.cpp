@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintLabel.h"
 
-#include "panel/LabelFiles.h"
+#include "LabelFileNames.h"
 
 #include <array>
 #include <cerrno>
