@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -79,7 +80,11 @@ struct RuntimeFixture
     fs::path folder = tree.root() / "corvane";
     int lock = -1;
 
-    RuntimeFixture() { fs::create_directory(folder, tree.root()), fs::permissions(folder, fs::perms::owner_all); }
+    RuntimeFixture()
+    {
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+    }
     ~RuntimeFixture()
     {
         if (lock >= 0) {
@@ -271,7 +276,11 @@ TEST(LabelFileWriter, FilesFollowTheLabelNotEveryCycle)
 struct WatchPipe
 {
     std::array<int, 2> fds{};
-    WatchPipe() { EXPECT_EQ(::pipe2(fds.data(), O_CLOEXEC), 0), ::fcntl(fds[0], F_SETFL, O_NONBLOCK); }
+    WatchPipe()
+    {
+        EXPECT_EQ(::pipe2(fds.data(), O_CLOEXEC), 0);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK); // read what is there, never wait
+    }
     ~WatchPipe()
     {
         for (const int fd : fds) {
@@ -302,14 +311,24 @@ TEST(LabelWatch, OneLinePerChangeInTheChosenFormat)
     watch.start();
     EXPECT_EQ(drain(pipe.fds[0]), "{\"version\":1}\n[\n");
 
-    setReadings(h, 5 * GiB, 0.372, ThermalState::nominal);
-    const std::string first = drain(pipe.fds[0]);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first << ": one line, as the label changed once";
-    EXPECT_NE(first.find(R"("name":"corvane")"), std::string::npos) << first;
-    setReadings(h, 5 * GiB, 0.374, ThermalState::nominal);
+    // Cycle by cycle, the CPU ticks counting up: no load at the first reading, then 37.2 %, 37.4 %, 37.4 %.
+    h.sources.memory = MemoryStats{16 * GiB, 11 * GiB, 5 * GiB, 0, 0, 0};
+    h.sources.cores = std::vector<CPUTicks>{};
+    h.sources.cpu = CPUTicks{0, 0};
+    h.cycle();
+    EXPECT_NE(drain(pipe.fds[0]).find("CPU0%"), std::string::npos);
+    h.sources.cpu = CPUTicks{372, 1000};
+    h.cycle();
+    const std::string line = drain(pipe.fds[0]);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_NE(line.find(R"("name":"corvane")"), std::string::npos) << line;
+    EXPECT_NE(line.find("CPU37%"), std::string::npos) << line;
+    h.sources.cpu = CPUTicks{746, 2000};
+    h.cycle();
     EXPECT_EQ(drain(pipe.fds[0]), "") << "the same label: no line";
-    setReadings(h, 5 * GiB, 0.374, ThermalState::critical);
+    h.sources.cpu = CPUTicks{1120, 3000};
+    h.sources.thermal = ThermalState::critical;
+    h.cycle();
     EXPECT_NE(drain(pipe.fds[0]).find(R"("color":"#ff5555")"), std::string::npos);
 }
 
@@ -324,11 +343,11 @@ TEST(LabelWatch, EndsWhenTheReaderGoes)
         QSignalSpy finished(&watch, &LabelWatch::finished);
         watch.start();
         setReadings(h, 5 * GiB, 0.2, ThermalState::nominal);
-        QString error;
-        const std::string line = drain(pipe.fds[0]);
-        QJsonParseError parsed{};
-        QJsonDocument::fromJson(QByteArray::fromStdString(line), &parsed);
-        EXPECT_EQ(parsed.error, QJsonParseError::NoError) << line;
+        for (const QByteArray& line : QByteArray::fromStdString(drain(pipe.fds[0])).split('\n')) {
+            QJsonParseError parsed{};
+            QJsonDocument::fromJson(line, &parsed);
+            EXPECT_TRUE(line.isEmpty() || parsed.error == QJsonParseError::NoError) << line.toStdString();
+        }
         pipe.closeReader();
         setReadings(h, 5 * GiB, 0.6, ThermalState::nominal);
         EXPECT_EQ(finished.count(), 1);

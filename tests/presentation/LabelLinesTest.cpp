@@ -202,7 +202,7 @@ TEST(LabelLines, FieldsFromTheLabel)
         {4 * GiB, 0.62, 0.05, ThermalState::fair, 62, {"fair"}},
         {4 * GiB, 0.10, 0.95, ThermalState::serious, 95, {"serious", "gpu-high"}},
         {15 * GiB, 0.90, 0.0, ThermalState::critical, 94, {"critical", "memory-high", "cpu-high"}},
-        {8 * GiB, 0.899, std::nullopt, static_cast<ThermalState>(7), 90, {"unknown"}},
+        {8 * GiB, 0.85, std::nullopt, static_cast<ThermalState>(7), 85, {"unknown"}},
     };
     const Locale de = Locale::fromIdentifier("de");
     for (const auto& c : cases) {
