@@ -5,11 +5,11 @@ namespace corvane::labelfile {
 
 // The label's files in the private runtime folder, for panel plugins that run a command at every period
 // (`corvane --print` copies one to its output): the text line, genmon's tags and the JSON form.
-inline constexpr char text[] = "label.txt";
-inline constexpr char genmon[] = "label.genmon";
-inline constexpr char json[] = "label.json";
+inline constexpr const char* text = "label.txt";
+inline constexpr const char* genmon = "label.genmon";
+inline constexpr const char* json = "label.json";
 // Locked (flock, exclusive) by the instance that writes the files for as long as it runs: files whose lock
 // no one holds are what a killed instance left behind.
-inline constexpr char lock[] = "label.lock";
+inline constexpr const char* lock = "label.lock";
 
 } // namespace corvane::labelfile
