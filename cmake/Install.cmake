@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's body, which the executable loads (src/CMakeLists.txt): private to it, so under lib/corvane/.
+install(TARGETS corvane_program LIBRARY DESTINATION lib/corvane NAMELINK_SKIP)
 
 # The .desktop file and the metainfo as installed: data/'s, with their generic name and summary in each language of
 # the catalogs (translations/), so that the menu and the software centre show them in the user's language.

@@ -106,6 +106,9 @@ void AppDelegate::refreshStatusImage()
                 makeMenuBarContent(m_monitor, setting::menuBarSize.read(m_settings), interfaceLocale(m_settings));
             label = m_labels.update(content, panelRendering(), labelColor(), screenScale(),
                                     m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
+            if (m_labelListener) {
+                m_labelListener(content);
+            }
         },
         this,
         [this, generation] {

@@ -33,6 +33,7 @@ log "--help and the manual page list the same options: $(help_options | paste -s
 PREFIX="$WORK/a prefix with spaces/usr"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
 EXPECTED="bin/corvane
+lib/corvane/libcorvane.so
 share/applications/org.corvane.Corvane.desktop
 share/doc/corvane/changelog.gz
 share/doc/corvane/copyright
