@@ -34,10 +34,11 @@ QString withoutControls(QString text)
     return text;
 }
 
-QString thermalClass(int level)
+QString thermalClass(std::optional<int> level)
 {
     static const std::array<const char*, 4> names{"nominal", "fair", "serious", "critical"};
-    return level >= 0 && level < 4 ? QLatin1String(names[static_cast<std::size_t>(level)]) : QStringLiteral("unknown");
+    return level && *level >= 0 && *level < 4 ? QLatin1String(names[static_cast<std::size_t>(*level)])
+                                              : QStringLiteral("unknown");
 }
 
 QString jsonArray(const QStringList& items)
