@@ -92,7 +92,7 @@ void statusImage(benchmark::State& state)
     const Locale locale = Locale::fromIdentifier("en");
     for (auto _ : state) {
         benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
-                                                   {.scale = 2.0, .color = Qt::black, .font = {}}));
+                                                   {.scale = 2.0, .color = Qt::black, .font = {}, .outline = {}}));
     }
 }
 
@@ -136,7 +136,7 @@ void labelPiece(benchmark::State& state, int piece)
     const Locale locale = Locale::fromIdentifier("en");
     StatusLabelRenderer renderer;
     const QImage label = renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
-                                         {.scale = 1.0, .color = Qt::black, .font = {}});
+                                         {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}});
     for (auto _ : state) {
         switch (piece) {
         case 0:
@@ -147,7 +147,7 @@ void labelPiece(benchmark::State& state, int piece)
             break;
         case 2:
             benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
-                                                       {.scale = 1.0, .color = Qt::black, .font = {}}));
+                                                       {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}}));
             break;
         case 3:
             machine.clock.wall += 0.7;
@@ -157,7 +157,7 @@ void labelPiece(benchmark::State& state, int piece)
             machine.clock.wall += 0.7;
             machine.monitor.sample();
             benchmark::DoNotOptimize(renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
-                                                     {.scale = 1.0, .color = Qt::black, .font = {}}));
+                                                     {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}}));
             break;
         case 7: // the text rendering, from a sample
             machine.clock.wall += 0.7;
