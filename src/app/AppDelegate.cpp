@@ -105,6 +105,9 @@ void AppDelegate::refreshStatusImage()
             label = m_labels.update(content, panelRendering(),
                                     labelInk(m_statusItem ? m_statusItem->hostProgram() : QString(), m_colorScheme),
                                     screenScale(), m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
+            if (m_labelListener) {
+                m_labelListener(content);
+            }
         },
         this,
         [this, generation] {

@@ -80,6 +80,13 @@ public:
     // How the item shows the label now: the panelItemStyle setting, or what its panel draws best.
     [[nodiscard]] PanelRendering panelRendering() const;
 
+    // Called with the label's content whenever the item's label is redrawn (the label files follow it). Set
+    // before applicationDidFinishLaunching.
+    void setLabelListener(std::function<void(const MenuBarContent&)> listener)
+    {
+        m_labelListener = std::move(listener);
+    }
+
     // For tests: called with the name of each step of the delegate's work as it runs.
     void setTrace(std::function<void(const char*)> trace) { m_trace = std::move(trace); }
 
@@ -116,6 +123,7 @@ private:
     QElapsedTimer m_popupClosed;
     PanelLabelRenderer m_labels;
     std::function<void(const char*)> m_trace;
+    std::function<void(const MenuBarContent&)> m_labelListener;
 };
 
 } // namespace corvane

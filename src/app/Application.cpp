@@ -4,7 +4,10 @@
 #include "AppDelegate.h"
 #include "Diagnosis.h"
 #include "DisplayCheck.h"
+#include "LabelFileWriter.h"
+#include "LabelWatch.h"
 #include "PanelNotice.h"
+#include "PrintLabel.h"
 #include "ReadingsReport.h"
 #include "SignalHandler.h"
 #include "SingleInstance.h"
@@ -17,6 +20,7 @@
 #include "desktop/XEmbedTray.h"
 #include "desktop/XdgAutostart.h"
 #include "model/MemoryMonitor.h"
+#include "panel/LabelFiles.h"
 #include "panel/PanelStatusBar.h"
 #include "panel/RuntimeFolder.h"
 #include "platform/CoarseTimer.h"
@@ -38,6 +42,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -100,6 +105,13 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, co
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
     SettingsStore settings;
+    // The label as files for panel plugins that run a command (corvane --print); the item goes on without them.
+    LabelFiles labelFiles(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!labelFiles.usable()) {
+        std::fprintf(stderr, "corvane: the private runtime folder $XDG_RUNTIME_DIR/corvane can't be used: no label "
+                             "files for 'corvane --print'\n");
+    }
+    LabelFileWriter labelWriter(labelFiles, QCoreApplication::applicationFilePath());
     PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
     const std::unique_ptr<LoginItemService> loginItems = loginItemsForThisProgram();
     DesktopPlacementTriggers triggers(
@@ -108,6 +120,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, co
     AppDelegate delegate(monitor, settings, statusBar, *loginItems,
                          {clock, [] { return std::make_unique<platform::PreciseTimer>(); }, triggers});
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QCoreApplication::quit);
+    delegate.setLabelListener([&labelWriter](const MenuBarContent& content) { labelWriter.show(content); });
     QObject::connect(&launches, &ApplicationInterface::activated, &delegate, &AppDelegate::openPopupForLaunch);
     ColorSchemePortal colorScheme(QDBusConnection::sessionBus());
     QObject::connect(&colorScheme, &ColorSchemePortal::schemeChanged, &delegate, &AppDelegate::setColorScheme);
@@ -157,11 +170,28 @@ int runCycles(QCoreApplication& app, MemoryMonitor& monitor, const QString& coun
     return QCoreApplication::exec();
 }
 
+// --watch: a line on standard output for every change of the label, until the reader goes or a signal ends it.
+int runWatch(QCoreApplication& app, MemoryMonitor& monitor, LabelFormat format)
+{
+    // A reader that closes the pipe is an end, seen as EPIPE, not a signal that kills the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    SignalHandler endSignals;
+    QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
+    SettingsStore settings;
+    LabelWatch watch(monitor,
+                     {.locale = [&settings] { return interfaceLocale(settings); },
+                      .size = [&settings] { return setting::menuBarSize.read(settings); }},
+                     format, STDOUT_FILENO);
+    QObject::connect(&watch, &LabelWatch::finished, &app, &QCoreApplication::quit);
+    watch.start();
+    return QCoreApplication::exec();
+}
+
 // The Qt application the command line needs, told from its words before Qt parses it: Qt reads its own options
 // (-platform...) while the application is built, and the GUI one aborts the process when it can't start.
 enum class Launch
 {
-    console,   // --cycles, --diagnose, --help, --version: printing needs no GUI
+    console,   // --cycles, --diagnose, --watch, --print, --help, --version: printing needs no GUI
     offscreen, // --snapshot, --help-all (which lists the GUI's options): a GUI application, never on screen
     screen,    // the panel: a GUI application on the desktop's display
 };
@@ -178,7 +208,8 @@ Launch launchFor(const QStringList& arguments)
     if (given(QLatin1String("--snapshot")) || given(QLatin1String("--help-all"))) {
         return Launch::offscreen;
     }
-    for (const char* option : {"--cycles", "--diagnose", "--help", "-h", "--version", "-v"}) {
+    for (const char* option :
+         {"--cycles", "--diagnose", "--watch", "--format", "--print", "--help", "-h", "--version", "-v"}) {
         if (given(QLatin1String(option))) {
             return Launch::console;
         }
@@ -229,6 +260,10 @@ void usageError(const QString& message)
 
 int runApplication(int argc, char** argv)
 {
+    // Panel plugins run --print every second: it is done before anything of Qt starts.
+    if (asksToPrint(argc, argv)) {
+        return runPrint(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
@@ -296,9 +331,28 @@ int runApplication(int argc, char** argv)
         QStringLiteral("diagnose"),
         QStringLiteral("Print the version, Qt's version and platform, the session, what each source of figures "
                        "found, the panel found on the session bus and the settings, for a bug report; then exit."));
+    const QCommandLineOption watchOption(
+        QStringLiteral("watch"),
+        QStringLiteral("Print the label as one line at every change, in the --format given, for bars that read a "
+                       "command's lines (waybar, i3bar, swaybar, polybar); until the reader closes the pipe. Needs no "
+                       "display and no panel."));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("The lines of --watch: text (the label's line), json, waybar (JSON for waybar's custom module) "
+                       "or i3bar (the i3bar protocol, also for swaybar)."),
+        QStringLiteral("format"), QStringLiteral("text"));
+    const QCommandLineOption printOption(
+        QStringLiteral("print"),
+        QStringLiteral("Print the running instance's label (format: text, genmon or json; text if none is given), "
+                       "as a panel plugin that runs a command wants it, then exit. Exits with 3 when no instance "
+                       "runs."),
+        QStringLiteral("format"));
     parser.addOption(snapshotOption);
     parser.addOption(cyclesOption);
     parser.addOption(diagnoseOption);
+    parser.addOption(watchOption);
+    parser.addOption(formatOption);
+    parser.addOption(printOption);
     // Qt's process() would exit with 1 on a bad command line: usage errors here exit with 2, as the manual says.
     const QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments)) {
@@ -323,9 +377,27 @@ int runApplication(int argc, char** argv)
         usageError(QStringLiteral("--snapshot needs a folder"));
         return 2;
     }
+    std::optional<LabelFormat> watchFormat;
+    if (parser.isSet(formatOption) && !parser.isSet(watchOption)) {
+        usageError(QStringLiteral("--format goes with --watch"));
+        return 2;
+    }
+    if (parser.isSet(watchOption)) {
+        if (parser.isSet(snapshotOption) || parser.isSet(cyclesOption) || parser.isSet(diagnoseOption)) {
+            usageError(
+                QStringLiteral("--watch can't be used with --snapshot, --cycles or --diagnose: give one of them"));
+            return 2;
+        }
+        watchFormat = labelFormatNamed(parser.value(formatOption));
+        if (!watchFormat || *watchFormat == LabelFormat::genmon) {
+            usageError(
+                QStringLiteral("unknown --format '%1': text, json, waybar or i3bar").arg(parser.value(formatOption)));
+            return 2;
+        }
+    }
     // The options that do their job and exit: never on the panel, and never a second start (--help and --version
     // have exited already). A new such option goes here, and beside them in launchFor.
-    const std::array exitingOptions{&diagnoseOption, &snapshotOption, &cyclesOption};
+    const std::array exitingOptions{&diagnoseOption, &snapshotOption, &cyclesOption, &watchOption, &printOption};
     const bool onPanel = std::none_of(exitingOptions.begin(), exitingOptions.end(),
                                       [&parser](const QCommandLineOption* option) { return parser.isSet(*option); });
     if (onPanel && noDisplay) {
@@ -357,6 +429,9 @@ int runApplication(int argc, char** argv)
     }
     if (parser.isSet(cyclesOption)) {
         return runCycles(*app, monitor, parser.value(cyclesOption));
+    }
+    if (watchFormat) {
+        return runWatch(*app, monitor, *watchFormat);
     }
     return runOnPanel(static_cast<QApplication&>(*app), monitor, clock, launchData);
 }

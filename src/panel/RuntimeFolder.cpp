@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,25 @@ namespace {
 bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// Writes all of `data` to `fd`, then closes it: whether both went well.
+bool writeAndClose(int fd, const QByteArray& data)
+{
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        at += written;
+        left -= written;
+    }
+    return ::close(fd) == 0 && left == 0;
 }
 
 } // namespace
@@ -89,24 +109,52 @@ bool RuntimeFolder::create(const QString& name, const QByteArray& data) const
     if (fd < 0) {
         return false;
     }
-    const char* at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        at += written;
-        left -= written;
-    }
-    if (::close(fd) != 0 || left != 0) {
+    if (!writeAndClose(fd, data)) {
         ::unlinkat(m_fd, native.constData(), 0);
         return false;
     }
     return true;
+}
+
+bool RuntimeFolder::replace(const QString& name, const QByteArray& data) const
+{
+    if (m_fd < 0 || !isPlainName(name)) {
+        return false;
+    }
+    // A hidden name of our own process: no reader takes it for the file, and no other writer uses it.
+    const QByteArray temporary = QFile::encodeName(QStringLiteral(".%1.%2~").arg(name).arg(::getpid()));
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(m_fd, temporary.constData(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a process of the same number that was killed meanwhile (unlinkat removes a link, never its target).
+        ::unlinkat(m_fd, temporary.constData(), 0);
+        fd = ::openat(m_fd, temporary.constData(), flags, 0600);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    if (!writeAndClose(fd, data) ||
+        ::renameat(m_fd, temporary.constData(), m_fd, QFile::encodeName(name).constData()) != 0) {
+        ::unlinkat(m_fd, temporary.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
+int RuntimeFolder::lock(const QString& name) const
+{
+    if (m_fd < 0 || !isPlainName(name)) {
+        return -1;
+    }
+    const int fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void RuntimeFolder::remove(const QString& name) const

@@ -37,6 +37,14 @@ public:
     // Creates `name` (a plain file name) with `data`, refusing anything already there. False on any failure,
     // with nothing left behind.
     [[nodiscard]] bool create(const QString& name, const QByteArray& data) const;
+    // Puts `data` into `name` at once: written to a temporary file, then renamed over `name` (renameat through
+    // the descriptor), so that a reader sees the old content or the new, never a part of it. A symlink in
+    // `name`'s place is replaced, not followed. False on any failure, with `name` as it was.
+    [[nodiscard]] bool replace(const QString& name, const QByteArray& data) const;
+    // Opens `name` (made if need be, never through a symlink) and takes an exclusive flock on it without waiting:
+    // the open descriptor, held until closed, or -1 when another process holds it or on failure. Others see
+    // whether the holder lives by trying the lock themselves; the kernel drops it however the holder ends.
+    [[nodiscard]] int lock(const QString& name) const;
     // Removes `name` where it can; what stays behind of ours is swept by the next instance.
     void remove(const QString& name) const;
     // Plain file names in the folder.

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrintLabel.h"
+
+#include "panel/LabelFiles.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kOption = "--print";
+
+// Closes a descriptor when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    [[nodiscard]] int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+const char* fileFor(std::string_view format)
+{
+    if (format == "text") {
+        return labelfile::text;
+    }
+    if (format == "genmon") {
+        return labelfile::genmon;
+    }
+    if (format == "json") {
+        return labelfile::json;
+    }
+    return nullptr;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+int noInstance(int err, const char* why)
+{
+    ::dprintf(err, "corvane: no running instance to print the label of: %s\n", why);
+    return kPrintNoInstance;
+}
+
+} // namespace
+
+bool asksToPrint(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == kOption || (word.starts_with(kOption) && word[kOption.size()] == '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int runPrint(int argc, char** argv)
+{
+    // --print, --print FORMAT or --print=FORMAT, and nothing else.
+    const char* format = "text";
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    bool alone = false;
+    if (first == kOption) {
+        alone = argc == 2 || argc == 3;
+        if (argc == 3) {
+            format = argv[2];
+        }
+    } else if (first.starts_with(kOption) && first.size() > kOption.size() && first[kOption.size()] == '=') {
+        alone = argc == 2;
+        format = argv[1] + kOption.size() + 1;
+    }
+    if (!alone) {
+        ::dprintf(STDERR_FILENO, "corvane: --print takes a format only (text, genmon or json) and no other option\n");
+        return kPrintUsage;
+    }
+    return printLabelFile(std::getenv("XDG_RUNTIME_DIR"), format, STDOUT_FILENO, STDERR_FILENO);
+}
+
+int printLabelFile(const char* runtimeDir, const char* format, int out, int err)
+{
+    const char* name = fileFor(format);
+    if (name == nullptr) {
+        ::dprintf(err, "corvane: unknown --print format '%s': text, genmon or json\n", format);
+        return kPrintUsage;
+    }
+    if (runtimeDir == nullptr || runtimeDir[0] != '/') {
+        return noInstance(err, "XDG_RUNTIME_DIR is not set to a folder");
+    }
+    const Descriptor parent(::open(runtimeDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The same checks as the instance makes before it writes there: a real folder of ours that no one else enters.
+    const Descriptor folder(
+        parent.get() < 0 ? -1 : ::openat(parent.get(), "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        return noInstance(err, "$XDG_RUNTIME_DIR/corvane is not a private folder of this user");
+    }
+    if (folder.get() < 0) {
+        return noInstance(err, "its runtime folder $XDG_RUNTIME_DIR/corvane is missing");
+    }
+    struct stat info
+    {};
+    if (::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        return noInstance(err, "$XDG_RUNTIME_DIR/corvane is not a private folder of this user");
+    }
+    // The writer holds the lock as long as it runs; a lock that can be had means the files are left-overs.
+    const Descriptor lock(::openat(folder.get(), labelfile::lock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.get() < 0 || ::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
+        return noInstance(err, "corvane is not running");
+    }
+    // Non-blocking: a FIFO in the file's place must not hold us up (and is refused below).
+    const Descriptor file(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return noInstance(err, "corvane runs but has written no label yet");
+    }
+    std::array<char, 8192> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return noInstance(err, "its label file can't be read");
+        }
+        if (got == 0) {
+            return 0;
+        }
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(got))) {
+            return 1;
+        }
+    }
+}
+
+} // namespace corvane

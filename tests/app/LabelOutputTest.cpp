@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/LabelFileWriter.h"
+#include "app/LabelWatch.h"
+#include "app/PrintLabel.h"
+#include "panel/LabelFiles.h"
+#include "presentation/StatusImage.h"
+#include "support/MonitorHarness.h"
+#include "support/TempTree.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint64_t GiB = 1ull << 30;
+
+void setReadings(test::MonitorHarness& h, std::uint64_t used, double cpu, ThermalState thermal)
+{
+    h.sources.memory = MemoryStats{16 * GiB, 16 * GiB - used, used, 0, 0, 0};
+    h.sources.cpu = CPUTicks{0, 0};
+    h.sources.cores = std::vector<CPUTicks>{};
+    h.sources.thermal = thermal;
+    h.cycle();
+    h.sources.cpu = CPUTicks{static_cast<std::uint64_t>(cpu * 1000), 1000};
+    h.cycle();
+}
+
+// All a descriptor holds now, without waiting.
+std::string drain(int fd)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+struct Printed
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Printed print(const char* runtimeDir, const char* format)
+{
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    EXPECT_EQ(::pipe2(out.data(), O_NONBLOCK | O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err.data(), O_NONBLOCK | O_CLOEXEC), 0);
+    const int status = printLabelFile(runtimeDir, format, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    Printed printed{status, drain(out[0]), drain(err[0])};
+    ::close(out[0]);
+    ::close(err[0]);
+    return printed;
+}
+
+// A runtime folder as the program leaves it, set up by hand: what --print finds.
+struct RuntimeFixture
+{
+    test::TempTree tree;
+    fs::path folder = tree.root() / "corvane";
+    int lock = -1;
+
+    RuntimeFixture() { fs::create_directory(folder, tree.root()), fs::permissions(folder, fs::perms::owner_all); }
+    ~RuntimeFixture()
+    {
+        if (lock >= 0) {
+            ::close(lock);
+        }
+    }
+    RuntimeFixture(const RuntimeFixture&) = delete;
+    RuntimeFixture& operator=(const RuntimeFixture&) = delete;
+
+    void holdLock()
+    {
+        lock = ::open((folder / labelfile::lock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    }
+    [[nodiscard]] std::string root() const { return tree.root().string(); }
+};
+
+TEST(PrintLabel, PrintsOnlyALiveInstancesFile)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(RuntimeFixture&)> setUp;
+        const char* format;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"a live instance's line",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             f.tree.write("corvane/label.txt", "In use 5GB\n");
+         },
+         "text", 0, "In use 5GB\n", ""},
+        {"genmon's tags",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             f.tree.write("corvane/label.genmon", "<txt>x</txt>\n");
+         },
+         "genmon", 0, "<txt>x</txt>\n", ""},
+        {"the JSON form",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             f.tree.write("corvane/label.json", "{}\n");
+         },
+         "json", 0, "{}\n", ""},
+        {"no instance ever ran", [](RuntimeFixture& f) { fs::remove(f.folder); }, "text", 3, "", "is missing"},
+        {"left by a killed instance, lock file and all",
+         [](RuntimeFixture& f) {
+             f.tree.write("corvane/label.lock", "");
+             f.tree.write("corvane/label.txt", "stale\n");
+         },
+         "text", 3, "", "not running"},
+        {"left without a lock file", [](RuntimeFixture& f) { f.tree.write("corvane/label.txt", "stale\n"); }, "text", 3,
+         "", "not running"},
+        {"running, no label yet", [](RuntimeFixture& f) { f.holdLock(); }, "text", 3, "", "no label yet"},
+        {"a folder others can enter",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             f.tree.write("corvane/label.txt", "x\n");
+             fs::permissions(f.folder, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+         },
+         "text", 3, "", "not a private folder"},
+        {"a symlink in the folder's place",
+         [](RuntimeFixture& f) {
+             fs::rename(f.folder, f.tree.root() / "real");
+             fs::create_directory_symlink(f.tree.root() / "real", f.folder);
+         },
+         "text", 3, "", "not a private folder"},
+        {"a symlink in the file's place",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             f.tree.write("secret", "secret\n");
+             fs::create_symlink(f.tree.root() / "secret", f.folder / "label.txt");
+         },
+         "text", 3, "", "no label yet"},
+        {"a FIFO in the file's place",
+         [](RuntimeFixture& f) {
+             f.holdLock();
+             ::mkfifo((f.folder / "label.txt").c_str(), 0600);
+         },
+         "text", 3, "", "no label yet"},
+        {"an unknown format", [](RuntimeFixture& f) { f.holdLock(); }, "waybar", 2, "", "unknown --print format"},
+    };
+    for (const auto& c : cases) {
+        RuntimeFixture fixture;
+        c.setUp(fixture);
+        const Printed printed = print(fixture.root().c_str(), c.format);
+        EXPECT_EQ(printed.status, c.status) << c.what << ": " << printed.err;
+        EXPECT_EQ(printed.out, c.out) << c.what;
+        EXPECT_NE(printed.err.find(c.err), std::string::npos) << c.what << ": " << printed.err;
+        EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), c.status == 0 ? 0 : 1) << c.what;
+    }
+    EXPECT_EQ(print(nullptr, "text").status, kPrintNoInstance);
+    EXPECT_EQ(print("relative", "text").status, kPrintNoInstance);
+}
+
+// The program itself, as a panel plugin runs it: the command line, the environment and the exit statuses.
+TEST(PrintLabel, TheProgramsCommandLine)
+{
+    RuntimeFixture fixture;
+    fixture.holdLock();
+    fixture.tree.write("corvane/label.txt", "CPU 5%\n");
+    fixture.tree.write("corvane/label.genmon", "<txt>CPU 5%</txt>\n");
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        const char* out;
+    } cases[] = {
+        {{"--print"}, 0, "CPU 5%\n"},
+        {{"--print", "text"}, 0, "CPU 5%\n"},
+        {{"--print", "genmon"}, 0, "<txt>CPU 5%</txt>\n"},
+        {{"--print=genmon"}, 0, "<txt>CPU 5%</txt>\n"},
+        {{"--print", "html"}, 2, ""},
+        {{"--print", "text", "--cycles", "2"}, 2, ""},
+        {{"--cycles", "2", "--print"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture.root()));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CORVANE_BINARY), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60'000));
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitCode(), c.status) << what << ": " << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), c.out) << what;
+    }
+
+    // Once the instance is gone: 3, with one line saying so.
+    ::close(fixture.lock);
+    fixture.lock = -1;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture.root()));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CORVANE_BINARY), {"--print", "genmon"});
+    ASSERT_TRUE(program.waitForFinished(60'000));
+    EXPECT_EQ(program.exitCode(), 3);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(program.readAllStandardError().count('\n'), 1);
+}
+
+TEST(LabelFileWriter, FilesFollowTheLabelNotEveryCycle)
+{
+    test::TempTree tree;
+    test::MonitorHarness h;
+    const Locale en = Locale::fromIdentifier("en");
+    const fs::path dir = tree.root() / "corvane";
+    const auto contentNow = [&] {
+        return makeMenuBarContent(h.monitor, MenuBarSize::medium, en, icu::Locale("en_US"));
+    };
+    const auto inode = [&dir](const char* name) {
+        struct stat info
+        {};
+        return ::stat((dir / name).c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    {
+        LabelFiles files(QString::fromStdString(tree.root().string()));
+        LabelFileWriter writer(files, QStringLiteral("/opt/it's here/corvane"));
+        setReadings(h, 5 * GiB, 0.372, ThermalState::serious);
+        writer.show(contentNow());
+        const LabelFields fields = labelFields(contentNow());
+        QFile text(QString::fromStdString((dir / labelfile::text).string()));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(text.readAll()), fields.text + u'\n');
+        QFile json(QString::fromStdString((dir / labelfile::json).string()));
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        const QJsonObject object = QJsonDocument::fromJson(json.readAll()).object();
+        EXPECT_EQ(object.value("tooltip").toString(), statusLabelToolTip(contentNow()));
+        EXPECT_EQ(object.value("class").toArray().first().toString(), "serious");
+        QFile genmon(QString::fromStdString((dir / labelfile::genmon).string()));
+        ASSERT_TRUE(genmon.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(genmon.readAll().contains(R"(<txtclick>'/opt/it'\''s here/corvane'</txtclick>)"));
+
+        // 37.2 % and 37.4 % both show as 37 %: nothing is written.
+        const ino_t before = inode(labelfile::text);
+        setReadings(h, 5 * GiB, 0.374, ThermalState::serious);
+        writer.show(contentNow());
+        EXPECT_EQ(inode(labelfile::text), before);
+        setReadings(h, 5 * GiB, 0.42, ThermalState::serious);
+        writer.show(contentNow());
+        EXPECT_NE(inode(labelfile::text), before);
+    }
+    EXPECT_FALSE(fs::exists(dir / labelfile::text)) << "removed with the files' owner";
+}
+
+struct WatchPipe
+{
+    std::array<int, 2> fds{};
+    WatchPipe() { EXPECT_EQ(::pipe2(fds.data(), O_CLOEXEC), 0), ::fcntl(fds[0], F_SETFL, O_NONBLOCK); }
+    ~WatchPipe()
+    {
+        for (const int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    WatchPipe(const WatchPipe&) = delete;
+    WatchPipe& operator=(const WatchPipe&) = delete;
+    void closeReader()
+    {
+        ::close(fds[0]);
+        fds[0] = -1;
+    }
+};
+
+LabelWatch::Texts english()
+{
+    return {[] { return Locale::fromIdentifier("en"); }, [] { return MenuBarSize::medium; }};
+}
+
+TEST(LabelWatch, OneLinePerChangeInTheChosenFormat)
+{
+    test::MonitorHarness h;
+    WatchPipe pipe;
+    LabelWatch watch(h.monitor, english(), LabelFormat::i3bar, pipe.fds[1]);
+    watch.start();
+    EXPECT_EQ(drain(pipe.fds[0]), "{\"version\":1}\n[\n");
+
+    setReadings(h, 5 * GiB, 0.372, ThermalState::nominal);
+    const std::string first = drain(pipe.fds[0]);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first << ": one line, as the label changed once";
+    EXPECT_NE(first.find(R"("name":"corvane")"), std::string::npos) << first;
+    setReadings(h, 5 * GiB, 0.374, ThermalState::nominal);
+    EXPECT_EQ(drain(pipe.fds[0]), "") << "the same label: no line";
+    setReadings(h, 5 * GiB, 0.374, ThermalState::critical);
+    EXPECT_NE(drain(pipe.fds[0]).find(R"("color":"#ff5555")"), std::string::npos);
+}
+
+TEST(LabelWatch, EndsWhenTheReaderGoes)
+{
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    {
+        // Seen at the next line: the write fails with EPIPE.
+        test::MonitorHarness h;
+        WatchPipe pipe;
+        LabelWatch watch(h.monitor, english(), LabelFormat::waybar, pipe.fds[1]);
+        QSignalSpy finished(&watch, &LabelWatch::finished);
+        watch.start();
+        setReadings(h, 5 * GiB, 0.2, ThermalState::nominal);
+        QString error;
+        const std::string line = drain(pipe.fds[0]);
+        QJsonParseError parsed{};
+        QJsonDocument::fromJson(QByteArray::fromStdString(line), &parsed);
+        EXPECT_EQ(parsed.error, QJsonParseError::NoError) << line;
+        pipe.closeReader();
+        setReadings(h, 5 * GiB, 0.6, ThermalState::nominal);
+        EXPECT_EQ(finished.count(), 1);
+        setReadings(h, 5 * GiB, 0.7, ThermalState::nominal);
+        EXPECT_EQ(finished.count(), 1) << "said once";
+    }
+    {
+        // Seen while the label stays the same: the pipe reports the error to the loop.
+        test::MonitorHarness h;
+        WatchPipe pipe;
+        LabelWatch watch(h.monitor, english(), LabelFormat::text, pipe.fds[1]);
+        QSignalSpy finished(&watch, &LabelWatch::finished);
+        watch.start();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 0) << "a pipe with its reader is left alone";
+        pipe.closeReader();
+        for (int i = 0; i < 5 && finished.isEmpty(); ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(finished.count(), 1);
+    }
+    std::signal(SIGPIPE, previous);
+}
+
+} // namespace
+} // namespace corvane
