@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -86,13 +87,14 @@ struct Machine
     }
 };
 
-void statusImage(benchmark::State& state)
+void statusImage(benchmark::State& state, std::optional<QColor> outline)
 {
     Machine machine;
     const Locale locale = Locale::fromIdentifier("en");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
-                                                   {.scale = 2.0, .color = Qt::black, .font = {}, .outline = {}}));
+        benchmark::DoNotOptimize(renderStatusImage(
+            machine.monitor, locale, MenuBarSize::medium,
+            {.scale = 2.0, .color = outline ? Qt::white : Qt::black, .font = {}, .outline = outline}));
     }
 }
 
@@ -205,7 +207,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage, std::nullopt)->Unit(benchmark::kMicrosecond);
+    // Outlined, as on bars whose colours are unknown.
+    benchmark::RegisterBenchmark("StatusImage/medium/scale2/outlined", statusImage, QColor(Qt::black))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/repaint", popupRepaint, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/sampleAndText", labelPiece, 7)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/meterAllSizes1x", labelPiece, 8)->Unit(benchmark::kMicrosecond);

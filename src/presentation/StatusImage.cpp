@@ -159,29 +159,32 @@ void outlineGlyphs(QImage& image, const QColor& ink, const QColor& ring, int wid
             across[row + x] = most;
         }
     }
-    constexpr double ringBoost = 3;
+    // In whole numbers: this runs over every pixel at every redraw.
+    constexpr int ringBoost = 3;
     const QRgb inkRgb = ink.rgb();
     const QRgb ringRgb = ring.rgb();
-    const double inkAlpha = ink.alphaF();
-    const double ringAlpha = ring.alphaF();
+    const int inkAlpha = ink.alpha();
+    const int ringAlpha = ring.alpha();
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            std::uint8_t most = 0;
+            int most = 0;
             for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width); ++j) {
-                most = std::max(most, across[static_cast<std::size_t>(j) * w + x]);
+                most = std::max(most, int{across[static_cast<std::size_t>(j) * w + x]});
             }
-            // The glyph over its ring, premultiplied.
-            const double glyph = coverage[static_cast<std::size_t>(y) * w + x] / 255.0 * inkAlpha;
-            // A glyph's soft edge still gets a solid ring beside it: a faint ring is what fails on a bar of the
-            // ink's own lightness.
-            const double under = std::min(1.0, ringBoost * most / 255.0) * ringAlpha * (1 - glyph);
-            const auto channel = [&](int fromInk, int fromRing) {
-                return static_cast<int>(std::lround(fromInk * glyph + fromRing * under));
+            if (most == 0) {
+                line[x] = 0;
+                continue;
+            }
+            // The glyph over its ring, premultiplied. A glyph's soft edge still gets a solid ring beside it: a
+            // faint ring is what fails on a bar of the ink's own lightness.
+            const int glyph = coverage[static_cast<std::size_t>(y) * w + x] * inkAlpha / 255;
+            const int under = std::min(255, ringBoost * most) * ringAlpha / 255 * (255 - glyph) / 255;
+            const auto channel = [glyph, under](int fromInk, int fromRing) {
+                return (fromInk * glyph + fromRing * under + 127) / 255;
             };
-            line[x] =
-                qRgba(channel(qRed(inkRgb), qRed(ringRgb)), channel(qGreen(inkRgb), qGreen(ringRgb)),
-                      channel(qBlue(inkRgb), qBlue(ringRgb)), static_cast<int>(std::lround(255 * (glyph + under))));
+            line[x] = qRgba(channel(qRed(inkRgb), qRed(ringRgb)), channel(qGreen(inkRgb), qGreen(ringRgb)),
+                            channel(qBlue(inkRgb), qBlue(ringRgb)), glyph + under);
         }
     }
 }
