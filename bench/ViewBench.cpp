@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -92,13 +93,14 @@ struct Machine
     }
 };
 
-void statusImage(benchmark::State& state)
+void statusImage(benchmark::State& state, std::optional<QColor> outline)
 {
     Machine machine;
     const Locale locale = Locale::fromIdentifier("en");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
-                                                   {.scale = 2.0, .color = Qt::black, .font = {}}));
+        benchmark::DoNotOptimize(renderStatusImage(
+            machine.monitor, locale, MenuBarSize::medium,
+            {.scale = 2.0, .color = outline ? Qt::white : Qt::black, .font = {}, .outline = outline}));
     }
 }
 
@@ -142,7 +144,7 @@ void labelPiece(benchmark::State& state, int piece)
     const Locale locale = Locale::fromIdentifier("en");
     StatusLabelRenderer renderer;
     const QImage label = renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
-                                         {.scale = 1.0, .color = Qt::black, .font = {}});
+                                         {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}});
     for (auto _ : state) {
         switch (piece) {
         case 0:
@@ -153,7 +155,7 @@ void labelPiece(benchmark::State& state, int piece)
             break;
         case 2:
             benchmark::DoNotOptimize(renderStatusImage(machine.monitor, locale, MenuBarSize::medium,
-                                                       {.scale = 1.0, .color = Qt::black, .font = {}}));
+                                                       {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}}));
             break;
         case 3:
             machine.clock.wall += 0.7;
@@ -163,7 +165,7 @@ void labelPiece(benchmark::State& state, int piece)
             machine.clock.wall += 0.7;
             machine.monitor.sample();
             benchmark::DoNotOptimize(renderer.render(makeMenuBarContent(machine.monitor, MenuBarSize::medium, locale),
-                                                     {.scale = 1.0, .color = Qt::black, .font = {}}));
+                                                     {.scale = 1.0, .color = Qt::black, .font = {}, .outline = {}}));
             break;
         case 7: // the text rendering, from a sample
             machine.clock.wall += 0.7;
@@ -211,7 +213,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("StatusImage/medium/scale2", statusImage, std::nullopt)->Unit(benchmark::kMicrosecond);
+    // Outlined, as on bars whose colours are unknown.
+    benchmark::RegisterBenchmark("StatusImage/medium/scale2/outlined", statusImage, QColor(Qt::black))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Popup/repaint", popupRepaint, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/sampleAndText", labelPiece, 7)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Label/meterAllSizes1x", labelPiece, 8)->Unit(benchmark::kMicrosecond);

@@ -104,8 +104,9 @@ void AppDelegate::refreshStatusImage()
         [&] {
             const MenuBarContent content =
                 makeMenuBarContent(m_monitor, setting::menuBarSize.read(m_settings), interfaceLocale(m_settings));
-            label = m_labels.update(content, panelRendering(), labelColor(), screenScale(),
-                                    m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
+            label = m_labels.update(content, panelRendering(),
+                                    labelInk(m_statusItem ? m_statusItem->hostProgram() : QString(), m_colorScheme),
+                                    screenScale(), m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
             if (m_labelListener) {
                 m_labelListener(content);
             }
@@ -253,6 +254,7 @@ void AppDelegate::setColorScheme(ColorScheme scheme)
     if (m_settingsWindow) {
         m_settingsWindow->setColorScheme(scheme);
     }
+    refreshStatusImage(); // the label's colours may follow it
 }
 
 void AppDelegate::createStatusItem()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelLabelRenderer.h"
 
+#include "panel/PanelHost.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStringList>
@@ -9,21 +11,36 @@
 
 namespace corvane {
 
-QColor labelColor()
+LabelInk labelInk(const QString& desktop, const QString& host, ColorScheme scheme, const QColor& paletteText)
 {
-    // GNOME's and Ubuntu's top bars are dark whatever the theme; elsewhere the panel follows the palette.
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    if (desktop.contains(u"GNOME", Qt::CaseInsensitive) || desktop.contains(u"Unity", Qt::CaseInsensitive) ||
-        desktop.contains(u"ubuntu", Qt::CaseInsensitive)) {
-        return Qt::white;
+    const auto on = [&desktop](QStringView name) { return desktop.contains(name, Qt::CaseInsensitive); };
+    if (!drawsInUnknownColours(host)) {
+        // GNOME's and Ubuntu's top bars are dark whatever the theme; Plasma's panels follow the palette.
+        if (on(u"GNOME") || on(u"Unity") || on(u"ubuntu")) {
+            return {Qt::white, std::nullopt};
+        }
+        if (on(u"KDE")) {
+            QColor text = paletteText;
+            text.setAlpha(255);
+            return {text, std::nullopt};
+        }
     }
-    QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    text.setAlpha(255);
-    return text;
+    // The bar's colours are unknown: a light preference likely comes with a light bar, so the text takes the
+    // dark side there; the outline keeps it readable on a bar of the other kind.
+    if (scheme == ColorScheme::light) {
+        return {Qt::black, QColor(Qt::white)};
+    }
+    return {Qt::white, QColor(Qt::black)};
+}
+
+LabelInk labelInk(const QString& host, ColorScheme scheme)
+{
+    return labelInk(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), host, scheme,
+                    QGuiApplication::palette().color(QPalette::WindowText));
 }
 
 std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& content, PanelRendering rendering,
-                                                     const QColor& colour, double scale, std::optional<int> iconSize)
+                                                     const LabelInk& ink, double scale, std::optional<int> iconSize)
 {
     PanelLabel label;
     label.rendering = rendering;
@@ -38,15 +55,19 @@ std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& conte
                                         content.thermal,
                                         rawValue(content.size),
                                         content.locale.identifier(),
-                                        colour.name(QColor::HexArgb),
+                                        ink.color.name(QColor::HexArgb),
+                                        ink.outline ? ink.outline->name(QColor::HexArgb) : QString(),
                                         QString::number(scale)}
                                 .join(u'\x1f');
         if (renderingChanged || key != m_imageKey) {
             m_imageKey = key;
             // The panel picks the size it needs: the label at 1× and at the screen's scale.
-            label.images.push_back(m_labelRenderer.render(content, {.scale = 1.0, .color = colour, .font = {}}));
+            const auto style = [&ink](double at) {
+                return LabelStyle{.scale = at, .color = ink.color, .font = {}, .outline = ink.outline};
+            };
+            label.images.push_back(m_labelRenderer.render(content, style(1.0)));
             if (scale > 1.0) {
-                label.images.push_back(m_labelRenderer.render(content, {.scale = scale, .color = colour, .font = {}}));
+                label.images.push_back(m_labelRenderer.render(content, style(scale)));
             }
         } else {
             label.images = m_shown->images;

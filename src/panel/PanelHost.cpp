@@ -189,6 +189,11 @@ bool reportsPointsInsideItem(const QString& program)
     return sameProgram(program, QLatin1StringView("waybar"));
 }
 
+bool drawsInUnknownColours(const QString& program)
+{
+    return sameProgram(program, QLatin1StringView("waybar"));
+}
+
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion)
 {
     if (sameProgram(program, QLatin1StringView("gnome-shell"))) {

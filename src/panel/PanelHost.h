@@ -76,6 +76,10 @@ bool drawsIconsOnlyFromNames(const QString& program);
 // (waybar: a click at screen x 1090 on an item whose left edge is at 920 gave Activate(170, 15)).
 bool reportsPointsInsideItem(const QString& program);
 
+// Whether a host program draws its bar in colours of a style sheet of the user's that the bus doesn't tell
+// (waybar: a dark `#tray` is as likely as a light one).
+bool drawsInUnknownColours(const QString& program);
+
 // The rendering a host program draws best. `extensionVersion` is the AppIndicator extension's on gnome-shell,
 // when it answered. Hosts we don't know get the meter: every host draws a square icon.
 PanelRendering renderingForHost(const QString& program, std::optional<double> extensionVersion = std::nullopt);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace corvane {
 
@@ -92,6 +94,11 @@ MenuBarContent makeMenuBarContent(const MemoryMonitor& monitor, MenuBarSize size
     return content;
 }
 
+int outlineWidth(double scale)
+{
+    return std::max(1, static_cast<int>(std::lround(scale / 2)));
+}
+
 double halfPointRound(double value)
 {
     return std::round(2.0 * value) / 2.0;
@@ -133,6 +140,62 @@ double labelWidth(const MenuBarContent& content, const TabularText& text)
     return width + 3 * metrics.groupSpacing;
 }
 
+// Redraws the glyphs drawn in `image` (their coverage is its alpha) in `ink`, over a ring in `ring` that reaches
+// `width` pixels beyond them: the most coverage within that square neighbourhood, strengthened, so the ring is
+// solid wherever a glyph is more than faintly there.
+void outlineGlyphs(QImage& image, const QColor& ink, const QColor& ring, int width)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            coverage[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(qAlpha(line[x]));
+        }
+    }
+    // The neighbourhood's maximum, across then down.
+    std::vector<std::uint8_t> across(coverage.size());
+    for (int y = 0; y < h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t most = 0;
+            for (int i = std::max(0, x - width); i <= std::min(w - 1, x + width); ++i) {
+                most = std::max(most, coverage[row + i]);
+            }
+            across[row + x] = most;
+        }
+    }
+    // In whole numbers: this runs over every pixel at every redraw.
+    constexpr int ringBoost = 3;
+    const QRgb inkRgb = ink.rgb();
+    const QRgb ringRgb = ring.rgb();
+    const int inkAlpha = ink.alpha();
+    const int ringAlpha = ring.alpha();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int most = 0;
+            for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width); ++j) {
+                most = std::max(most, int{across[static_cast<std::size_t>(j) * w + x]});
+            }
+            if (most == 0) {
+                line[x] = 0;
+                continue;
+            }
+            // The glyph over its ring, premultiplied. A glyph's soft edge still gets a solid ring beside it: a
+            // faint ring is what fails on a bar of the ink's own lightness.
+            const int glyph = coverage[static_cast<std::size_t>(y) * w + x] * inkAlpha / 255;
+            const int under = std::min(255, ringBoost * most) * ringAlpha / 255 * (255 - glyph) / 255;
+            const auto channel = [glyph, under](int fromInk, int fromRing) {
+                return (fromInk * glyph + fromRing * under + 127) / 255;
+            };
+            line[x] = qRgba(channel(qRed(inkRgb), qRed(ringRgb)), channel(qGreen(inkRgb), qGreen(ringRgb)),
+                            channel(qBlue(inkRgb), qBlue(ringRgb)), glyph + under);
+        }
+    }
+}
+
 QImage renderLabel(const MenuBarContent& content, const LabelStyle& style, const TabularText& text)
 {
     const LabelMetrics metrics = labelMetrics(content.size);
@@ -149,7 +212,8 @@ QImage renderLabel(const MenuBarContent& content, const LabelStyle& style, const
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(style.color);
+    // (Outlined, the glyphs are drawn as coverage first and coloured after.)
+    painter.setPen(style.outline ? QColor(Qt::white) : style.color);
     // One row, every text centred vertically in the label's height.
     const QFontMetricsF& fm = text.metrics();
     const double baseline = (metrics.height - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
@@ -162,6 +226,10 @@ QImage renderLabel(const MenuBarContent& content, const LabelStyle& style, const
         x += std::max(text.width(group.text.placeholder), text.width(group.text.value)) + metrics.groupSpacing;
     }
     painter.end();
+    if (style.outline) {
+        outlineGlyphs(image, style.color, *style.outline, outlineWidth(scale));
+        return image;
+    }
     // Antialiasing blends the one colour with transparency only; make sure no other colour remains.
     if (style.color.alpha() == 255) {
         const QRgb rgb = style.color.rgb();

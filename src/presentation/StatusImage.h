@@ -92,7 +92,13 @@ struct LabelStyle
     QColor color = Qt::black;
     // The system UI font when absent; its size is set from the label size.
     std::optional<QFont> font;
+    // Where the panel's colours are unknown: a ring of this colour around every glyph, about one device pixel
+    // wide, so that the label reads on a light bar and on a dark one. The image keeps its size.
+    std::optional<QColor> outline;
 };
+
+// How wide the outline is, in device pixels, at a scale: one pixel up to 2×, about half a logical pixel above.
+int outlineWidth(double scale);
 
 // The label's font: the given one or the system UI font, suited to the locale's script, at the size's font size.
 QFont labelFont(MenuBarSize size, const Locale& locale = {}, const std::optional<QFont>& base = std::nullopt);

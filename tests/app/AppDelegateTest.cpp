@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppDelegate.h"
 
+#include "app/PanelLabelRenderer.h"
 #include "app/PopupWindow.h"
 #include "app/SettingsWindow.h"
 #include "desktop/ApplicationInterface.h"
 #include "desktop/XdgAutostart.h"
+#include "settings/Preferences.h"
 #include "settings/SettingsStore.h"
 #include "settings/StatusItemPlace.h"
 #include "support/ManualTimers.h"
@@ -31,6 +33,7 @@ public:
     QString toolTip;
     QStringList entryTitles;
     PanelRendering host = PanelRendering::image;
+    QString program;
     std::optional<int> iconSize;
 
     void setLabel(const PanelLabel& label) override
@@ -41,6 +44,7 @@ public:
     }
     [[nodiscard]] PanelRendering hostRendering() const override { return host; }
     [[nodiscard]] std::optional<int> hostIconSize() const override { return iconSize; }
+    [[nodiscard]] QString hostProgram() const override { return program; }
     void panelChanged(PanelRendering rendering)
     {
         host = rendering;
@@ -258,6 +262,70 @@ TEST(AppDelegate, ShowsWhatThePanelDrawsUnlessTheSettingsSayOtherwise)
     settle();
     EXPECT_EQ(r.item().labels.back().rendering, PanelRendering::meter);
     EXPECT_TRUE(r.item().labels.back().text.isEmpty());
+}
+
+// The label image's colours: the panel's own where they are known, else an outline that reads on any bar, its
+// lightness chosen by the desktop's preference.
+TEST(LabelInk, KnownPanelColoursOrAnOutline)
+{
+    const QColor palette(0x23, 0x26, 0x27, 200);
+    const QColor opaquePalette(0x23, 0x26, 0x27);
+    const struct
+    {
+        const char* desktop;
+        const char* host;
+        ColorScheme scheme;
+        QColor color;
+        std::optional<QColor> outline;
+    } cases[] = {
+        {"GNOME", "gnome-shell", ColorScheme::light, Qt::white, std::nullopt}, // the top bar is dark anyway
+        {"ubuntu:GNOME", "gnome-shell", ColorScheme::noPreference, Qt::white, std::nullopt},
+        {"Unity", "", ColorScheme::dark, Qt::white, std::nullopt},
+        {"KDE", "plasmashell", ColorScheme::dark, opaquePalette, std::nullopt},
+        {"sway", "waybar", ColorScheme::noPreference, Qt::white, QColor(Qt::black)},
+        {"sway", "waybar", ColorScheme::dark, Qt::white, QColor(Qt::black)},
+        {"sway", "waybar", ColorScheme::light, Qt::black, QColor(Qt::white)},
+        {"Hyprland", "", ColorScheme::noPreference, Qt::white, QColor(Qt::black)},    // no host known yet
+        {"GNOME", "waybar", ColorScheme::noPreference, Qt::white, QColor(Qt::black)}, // waybar's CSS rules
+        {"KDE", "waybar", ColorScheme::light, Qt::black, QColor(Qt::white)},
+        {"XFCE", "xfce4-panel", ColorScheme::noPreference, Qt::white, QColor(Qt::black)},
+        {"", "", ColorScheme::light, Qt::black, QColor(Qt::white)},
+    };
+    for (const auto& c : cases) {
+        const LabelInk ink = labelInk(c.desktop, c.host, c.scheme, palette);
+        EXPECT_EQ(ink.color, c.color) << c.desktop << ' ' << c.host;
+        EXPECT_EQ(ink.outline, c.outline) << c.desktop << ' ' << c.host;
+    }
+}
+
+TEST(AppDelegate, OnWaybarTheLabelIsOutlinedAndFollowsTheColourScheme)
+{
+    test::ScopedEnv desktop{"XDG_CURRENT_DESKTOP", "sway"};
+    Running r;
+    r.launch();
+    r.item().program = "waybar";
+    r.item().panelChanged(PanelRendering::meter);
+    r.item().panelChanged(PanelRendering::image);
+    settle();
+    // The label as drawn with these colours.
+    const auto drawnIn = [&r](const QColor& color, const QColor& outline) {
+        const QImage shown = r.item().labels.back().images.back();
+        const MenuBarContent content =
+            makeMenuBarContent(r.h.monitor, MenuBarSize::medium, interfaceLocale(r.settings));
+        return shown ==
+               renderStatusImage(content,
+                                 {.scale = shown.devicePixelRatio(), .color = color, .font = {}, .outline = outline});
+    };
+    ASSERT_EQ(r.item().labels.back().rendering, PanelRendering::image);
+    EXPECT_TRUE(drawnIn(Qt::white, Qt::black)) << "white glyphs with a black ring";
+    const auto drawn = r.item().labels.size();
+    r.delegate->setColorScheme(ColorScheme::light);
+    settle();
+    ASSERT_GT(r.item().labels.size(), drawn) << "a new preference redraws the label";
+    EXPECT_TRUE(drawnIn(Qt::black, Qt::white)) << "black glyphs with a white ring";
+    r.delegate->setColorScheme(ColorScheme::light);
+    settle();
+    EXPECT_EQ(r.item().labels.size(), drawn + 1) << "the same preference again draws nothing new";
 }
 
 TEST(AppDelegate, AMeterIsRedrawnOnlyWhenABarMovesAPixel)

@@ -9,8 +9,13 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -116,8 +121,8 @@ TEST(StatusImage, SizesHeightsAndScale)
         EXPECT_EQ(metrics.thermalSpacing, c.metrics.thermalSpacing);
         EXPECT_EQ(metrics.height, c.metrics.height);
         for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
-            const QImage image =
-                renderStatusImage(m.h.monitor, en, c.size, {.scale = scale, .color = Qt::black, .font = {}});
+            const QImage image = renderStatusImage(m.h.monitor, en, c.size,
+                                                   {.scale = scale, .color = Qt::black, .font = {}, .outline = {}});
             ASSERT_FALSE(image.isNull());
             EXPECT_EQ(image.devicePixelRatio(), scale);
             EXPECT_EQ(image.height(), static_cast<int>(std::ceil(c.metrics.height * scale)));
@@ -157,7 +162,7 @@ TEST(StatusImage, TheRendererThatRemembersDrawsTheSameImages)
     for (const Step& step : steps) {
         m.set(step.used, step.cpu, step.gpu, ThermalState::fair);
         const Locale locale = Locale::fromIdentifier(step.language);
-        const LabelStyle style{.scale = step.scale, .color = Qt::white, .font = {}};
+        const LabelStyle style{.scale = step.scale, .color = Qt::white, .font = {}, .outline = {}};
         EXPECT_EQ(renderer.render(makeMenuBarContent(m.h.monitor, step.size, locale), style),
                   renderStatusImage(m.h.monitor, locale, step.size, style))
             << step.language << ' ' << step.cpu << ' ' << step.scale;
@@ -303,7 +308,7 @@ TEST(StatusImage, SlotsKeepTheLabelSteady)
 {
     LabelMonitor m;
     for (const auto size : allMenuBarSizes) {
-        const LabelStyle style{.scale = 2.0, .color = Qt::black, .font = {}};
+        const LabelStyle style{.scale = 2.0, .color = Qt::black, .font = {}, .outline = {}};
         const auto widthWith = [&](double cpu, std::optional<double> gpu, std::optional<ThermalState> thermal,
                                    const Locale& locale) {
             m.set(4 * GiB, cpu, gpu, thermal);
@@ -331,8 +336,8 @@ TEST(StatusImage, OneColourWithAlphaOnly)
     LabelMonitor m;
     m.set(12 * GiB, 0.37, 0.05, ThermalState::critical);
     for (const QColor colour : {QColor(Qt::black), QColor(Qt::white), QColor(0x33, 0x99, 0xff)}) {
-        const QImage image =
-            renderStatusImage(m.h.monitor, ja, MenuBarSize::medium, {.scale = 2.0, .color = colour, .font = {}});
+        const QImage image = renderStatusImage(m.h.monitor, ja, MenuBarSize::medium,
+                                               {.scale = 2.0, .color = colour, .font = {}, .outline = {}});
         int opaque = 0;
         int transparent = 0;
         int other = 0;
@@ -356,6 +361,168 @@ TEST(StatusImage, OneColourWithAlphaOnly)
         EXPECT_GT(opaque, 50) << "the texts are drawn";
         EXPECT_GT(transparent, opaque) << "the background stays transparent";
         EXPECT_EQ(other, 0) << colour.name().toStdString();
+    }
+}
+
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio of two.
+double luminance(QRgb rgb)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+}
+
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// What a label image shows on a bar of one colour: the median luminance of the glyphs' cores (pixels the
+// glyphs cover almost fully) and of what surrounds them (pixels no glyph touches, within the outline's width of
+// one), as composed on the bar.
+struct OnBar
+{
+    double core;
+    double around;
+};
+
+OnBar composedOn(const QImage& image, const QImage& coverage, QRgb bar, int reach)
+{
+    std::vector<double> core;
+    std::vector<double> around;
+    const auto composed = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y); // premultiplied
+        const int a = qAlpha(p);
+        const auto over = [a](int top, int bottom) { return top + bottom * (255 - a) / 255; };
+        return qRgb(over(qRed(p), qRed(bar)), over(qGreen(p), qGreen(bar)), over(qBlue(p), qBlue(bar)));
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int covered = qAlpha(coverage.pixel(x, y));
+            if (covered >= 230) {
+                core.push_back(luminance(composed(x, y)));
+                continue;
+            }
+            if (covered > 0) {
+                continue; // a glyph's soft edge
+            }
+            bool near = false;
+            for (int j = std::max(0, y - reach); j <= std::min(image.height() - 1, y + reach) && !near; ++j) {
+                for (int i = std::max(0, x - reach); i <= std::min(image.width() - 1, x + reach) && !near; ++i) {
+                    near = qAlpha(coverage.pixel(i, j)) > 0;
+                }
+            }
+            if (near) {
+                around.push_back(luminance(composed(x, y)));
+            }
+        }
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    return {median(core), median(around)};
+}
+
+// The label image where the bar's colours are unknown (waybar's style sheet is the user's) must read on light
+// and dark bars alike: measured on the image composed on each bar, the glyphs against what surrounds them, and
+// the label against the bar (through the glyphs or their outline), each at least WCAG's 4.5:1 for text.
+// A label in one colour fails on one kind of bar or the other.
+TEST(StatusImage, TheOutlinedLabelReadsOnAnyBar)
+{
+    // waybar's default style: `#tray` #2980b9; its window rgba(43, 48, 59, 0.5), here over a black desktop.
+    const std::pair<const char*, QRgb> bars[] = {
+        {"black", qRgb(0, 0, 0)},
+        {"#1b1b1b", qRgb(0x1b, 0x1b, 0x1b)},
+        {"waybar #tray", qRgb(41, 128, 185)},
+        {"waybar window", qRgb(22, 24, 30)},
+        {"white", qRgb(255, 255, 255)},
+    };
+    struct Ink
+    {
+        const char* name;
+        QColor color;
+        std::optional<QColor> outline;
+        bool readsEverywhere;
+    };
+    const Ink inks[] = {
+        {"black (Qt's default palette)", Qt::black, std::nullopt, false},
+        {"white", Qt::white, std::nullopt, false},
+        {"white, black outline", Qt::white, QColor(Qt::black), true},
+        {"black, white outline", Qt::black, QColor(Qt::white), true},
+    };
+    LabelMonitor m;
+    m.set(12 * GiB, 0.37, 0.05, ThermalState::nominal);
+    for (const Locale& locale : {en, ja}) {
+        for (const double scale : {1.0, 2.0}) {
+            const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::medium, locale);
+            const QImage coverage =
+                renderStatusImage(content, {.scale = scale, .color = Qt::white, .font = {}, .outline = {}});
+            for (const Ink& ink : inks) {
+                const QImage image = renderStatusImage(
+                    content, {.scale = scale, .color = ink.color, .font = {}, .outline = ink.outline});
+                ASSERT_EQ(image.size(), coverage.size()) << "the outline keeps the label's size";
+                std::string table;
+                bool readsOnAll = true;
+                for (const auto& [barName, bar] : bars) {
+                    const OnBar on = composedOn(image, coverage, bar, outlineWidth(scale));
+                    const double glyphs = contrast(on.core, on.around);
+                    const double label =
+                        std::max(contrast(on.core, luminance(bar)), contrast(on.around, luminance(bar)));
+                    readsOnAll = readsOnAll && glyphs >= 4.5 && label >= 4.5;
+                    table += std::string("  ") + barName + ": glyph/around " + std::to_string(glyphs).substr(0, 5) +
+                             ", glyph/bar " + std::to_string(contrast(on.core, luminance(bar))).substr(0, 5) +
+                             ", around/bar " + std::to_string(contrast(on.around, luminance(bar))).substr(0, 5) + "\n";
+                }
+                EXPECT_EQ(readsOnAll, ink.readsEverywhere) << ink.name << '\n' << table;
+                if (qEnvironmentVariableIsSet("CORVANE_PRINT_CONTRAST")) {
+                    std::printf("%s, %s, scale %g:\n%s", ink.name, qPrintable(locale.identifier()), scale,
+                                table.c_str());
+                }
+            }
+        }
+    }
+}
+
+// The outline is a ring of about one device pixel: nothing is drawn farther from the glyphs.
+TEST(StatusImage, TheOutlineHugsTheGlyphs)
+{
+    LabelMonitor m;
+    m.set(3 * GiB, 1.0, std::nullopt, ThermalState::critical);
+    for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+        const MenuBarContent content = makeMenuBarContent(m.h.monitor, MenuBarSize::small, ja);
+        const QImage coverage =
+            renderStatusImage(content, {.scale = scale, .color = Qt::white, .font = {}, .outline = {}});
+        const QImage image =
+            renderStatusImage(content, {.scale = scale, .color = Qt::white, .font = {}, .outline = QColor(Qt::black)});
+        const int reach = outlineWidth(scale);
+        EXPECT_EQ(reach, scale < 3 ? 1 : 2);
+        int ring = 0;
+        int solidRing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                int nearest = reach + 1; // Chebyshev distance to a covered pixel, up to reach + 1
+                for (int j = std::max(0, y - reach); j <= std::min(image.height() - 1, y + reach); ++j) {
+                    for (int i = std::max(0, x - reach); i <= std::min(image.width() - 1, x + reach); ++i) {
+                        if (qAlpha(coverage.pixel(i, j)) > 0) {
+                            nearest = std::min(nearest, std::max(std::abs(i - x), std::abs(j - y)));
+                        }
+                    }
+                }
+                const int alpha = qAlpha(image.pixel(x, y));
+                if (nearest > reach) {
+                    ASSERT_EQ(alpha, 0) << "at " << x << ',' << y << " scale " << scale;
+                } else if (nearest > 0) {
+                    ++ring;
+                    solidRing += alpha == 255;
+                    EXPECT_EQ(qRed(image.pixel(x, y)), 0) << "the ring is black";
+                }
+            }
+        }
+        // The ring follows coverage; where a glyph covers its neighbour fully, the ring is solid.
+        EXPECT_GT(solidRing, ring / 3) << scale;
     }
 }
 
