@@ -137,7 +137,8 @@ bool writeSnapshot(const MemoryMonitor& monitor, SettingsStore& settings, const 
     }};
     for (const auto& [name, size] : sizes) {
         if (!writeImage(dir.filePath(QString::fromLatin1(name)),
-                        renderStatusImage(monitor, locale, size, {.scale = kScale, .color = Qt::black, .font = {}, .outline = {}}),
+                        renderStatusImage(monitor, locale, size,
+                                          {.scale = kScale, .color = Qt::black, .font = {}, .outline = {}}),
                         error)) {
             return false;
         }

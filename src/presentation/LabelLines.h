@@ -25,8 +25,8 @@ struct LabelFields
 constexpr double kHighLoad = 0.9;
 
 // The fields of `content`. Classes: first the thermal level, "nominal", "fair", "serious" or "critical", or
-// "unknown" without a sensor or for a state outside those; then "memory-high", "cpu-high" and "gpu-high" for each load at or above
-// kHighLoad.
+// "unknown" without a sensor or for a state outside those; then "memory-high", "cpu-high" and "gpu-high" for each load
+// at or above kHighLoad.
 LabelFields labelFields(const MenuBarContent& content);
 
 // The forms a label is printed or stored in.
