@@ -92,8 +92,12 @@ wait_for 5 bash -c "$(declare -f popup_shown); ! popup_shown" || fail "Esc did n
 # The settings window's identity (from the item's menu).
 gdbus call --session --dest "$SERVICE" --object-path /MenuBar --method com.canonical.dbusmenu.Event \
     3 clicked '<int32 0>' 0 >/dev/null
-wait_for 10 xdotool search --onlyvisible --name '^Settings$' || fail "the menu's Settings… opened no window"
-check_identity "$(xdotool search --onlyvisible --name '^Settings$' | head -1)" "settings window"
+# The id is kept from the search that found the window: a second search may miss it while the window manager
+# maps its frame (seen on a loaded machine).
+SETTINGS_WINDOW=
+find_settings() { SETTINGS_WINDOW=$(xdotool search --onlyvisible --name '^Settings$' | head -1); [[ -n $SETTINGS_WINDOW ]]; }
+wait_for 10 find_settings || fail "the menu's Settings… opened no window"
+check_identity "$SETTINGS_WINDOW" "settings window"
 
 kill -TERM "$APP"
 STATUS=0; wait "$APP" || STATUS=$?
