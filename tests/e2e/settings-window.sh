@@ -35,16 +35,29 @@ label_height() { item_property "$SERVICE" IconPixmap | grep -o '([0-9]*, [0-9]*,
 wait_for 5 bash -c "$(declare -f item_property label_height); SERVICE=$SERVICE; [[ \$(label_height) == 18 ]]" \
     || fail "the label is not medium at first: $(label_height)"
 
+settings_shown() { SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1); [[ -n $SETTINGS ]]; }
+focused() { [[ $(xdotool getactivewindow 2>/dev/null) == "$SETTINGS" ]]; }
 open_from_popup() {
-    gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
-    wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup"
+    # On a loaded machine the popup may still be laying out its first figures when it is first seen, and a click
+    # at its foot then misses Settings…: up to three tries, each at the popup as it is then.
     local popup
-    popup=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
-    eval "$(xdotool getwindowgeometry --shell "$popup")"
-    # Settings… is the row above Quit, at the popup's foot.
-    xdotool mousemove $((X + 40)) $((Y + HEIGHT - 38)) click 1
-    wait_for 5 xdotool search --onlyvisible --name '^Settings$' || fail "Settings… opened no window titled Settings"
-    SETTINGS=$(xdotool search --onlyvisible --name '^Settings$' | head -1)
+    for _ in 1 2 3; do
+        if ! xdotool search --onlyvisible --name '^Corvane$' >/dev/null 2>&1; then
+            gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
+        fi
+        wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup"
+        popup=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+        [[ -n $popup ]] || continue
+        eval "$(xdotool getwindowgeometry --shell "$popup")"
+        # Settings… is the row above Quit, at the popup's foot.
+        xdotool mousemove $((X + 40)) $((Y + HEIGHT - 38)) click 1
+        if wait_for 3 settings_shown; then
+            # Keys go to the window only once it has the focus.
+            wait_for 5 focused || fail "the settings window did not get the focus (active: $(xdotool getactivewindow))"
+            return 0
+        fi
+    done
+    fail "Settings… opened no window titled Settings"
 }
 # Esc, to the window with the focus, hides it. A window just shown can still be settling its focus with the
 # window manager, which swallows a key sent at once: up to three tries, a second apart.
