@@ -54,7 +54,15 @@ end_session() {
     # (Only when started: `kill 0` would end the whole process group, the caller's shell included.)
     [[ -z ${XVFB_PID:-} ]] || kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
-    rm -rf "$WORK"
+    rm -rf "$WORK" ${RUNTIME_DIR_MADE:+"$RUNTIME_DIR_MADE"}
+}
+
+# $XDG_RUNTIME_DIR on a tmpfs, as logind gives a real session (/run/user/UID): on the disk's file system, each
+# rewrite of the label files costs some eight times more (ext4 writes back a file renamed over another at once).
+make_runtime_dir() {
+    RUNTIME_DIR_MADE=$(mktemp -d /dev/shm/corvane-run-XXXXXX)
+    export XDG_RUNTIME_DIR=$RUNTIME_DIR_MADE
+    chmod 0700 "$XDG_RUNTIME_DIR"
 }
 
 # Reads the display number Xvfb writes to descriptor $1 once it is ready (-displayfd): up to 30 s, since on a
@@ -70,9 +78,8 @@ read_display_number() {
 
 start_x() {
     export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data"
-    export XDG_RUNTIME_DIR="$WORK/run"
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-    chmod 0700 "$XDG_RUNTIME_DIR"
+    make_runtime_dir
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &

@@ -22,9 +22,8 @@ trap cleanup EXIT
 # Xvfb with GLX, which mutter needs, at a size whose top bar has room for a long label.
 start_x_gl() {
     export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data"
-    export XDG_RUNTIME_DIR="$WORK/run"
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-    chmod 0700 "$XDG_RUNTIME_DIR"
+    make_runtime_dir
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_SESSION_ID
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" +extension GLX -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
