@@ -412,7 +412,9 @@ int runApplication(int argc, char** argv)
     // tests/fixtures/, to see the GPU table and the thermal states of machines other than this one.
     platform::LinuxMetricSources sources(qEnvironmentVariable("CORVANE_ROOT", QStringLiteral("/")).toStdString());
     platform::SystemClock clock;
-    platform::CoarseTimer timer;
+    // Precise: a coarse timer may fire up to 5 % early, and the scheduler, which keeps cycles at least 0.7 s
+    // apart, would then sleep again for the rest, a second wake-up in every cycle.
+    platform::PreciseTimer timer;
     MemoryMonitor monitor(sources, clock, timer);
 
     if (parser.isSet(diagnoseOption)) {

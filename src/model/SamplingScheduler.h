@@ -11,7 +11,8 @@ class SingleShotTimer;
 
 // Runs a cycle repeatedly on the main thread: the first as soon as the event loop is free, each next one
 // samplePeriod after the previous one ended on the monotonic clock. It never catches up, so scheduled cycles are
-// never closer than that. The timer may be a coarse one that wakes a little early: the rest is waited out.
+// never closer than that. The timer may be a coarse one that wakes a little early: the rest is waited out, at the
+// cost of a second wake-up, so the program gives it a precise one.
 class SamplingScheduler
 {
 public:
