@@ -2,6 +2,7 @@
 #include "Locale.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace corvane {
 
@@ -71,11 +72,23 @@ bool isPosixDefault(const QByteArray& name)
 
 icu::Locale localeFromPosixName(const QByteArray& name)
 {
-    if (isPosixDefault(name)) {
-        return {"en_US_POSIX"};
+    // Asked at every label refresh, for a name that almost never changes: ICU's parsing of a locale costs far more
+    // than comparing the name with the last one.
+    thread_local QByteArray lastName;
+    thread_local std::optional<icu::Locale> last;
+    if (last && name == lastName) {
+        return *last;
     }
-    const icu::Locale locale(withoutCodesetAndModifier(name).constData());
-    return locale.isBogus() ? icu::Locale("en_US_POSIX") : locale;
+    icu::Locale locale("en_US_POSIX");
+    if (!isPosixDefault(name)) {
+        const icu::Locale parsed(withoutCodesetAndModifier(name).constData());
+        if (!parsed.isBogus()) {
+            locale = parsed;
+        }
+    }
+    lastName = name;
+    last = locale;
+    return locale;
 }
 
 icu::Locale regionalFormatLocale()

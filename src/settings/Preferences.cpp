@@ -4,7 +4,9 @@
 #include "Catalog.h"
 #include "SettingsStore.h"
 
+#include <optional>
 #include <unicode/localebuilder.h>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -147,7 +149,9 @@ Locale localeForLanguage(const QString& setting, const SystemLanguages& system)
     return Locale::fromName(setting);
 }
 
-Locale resolveSystemLocale(const SystemLanguages& system)
+namespace {
+
+Locale resolveSystemLocaleAnew(const SystemLanguages& system)
 {
     // 1–3: the shipped translation that fits the user's languages, taken in the user's order.
     icu::Locale best("en");
@@ -175,6 +179,21 @@ Locale resolveSystemLocale(const SystemLanguages& system)
                        .build(status);
     }
     return U_SUCCESS(status) ? Locale(resolved) : Locale(best);
+}
+
+} // namespace
+
+Locale resolveSystemLocale(const SystemLanguages& system)
+{
+    // Asked at every label refresh with the same languages: matching them against the catalogs and building the
+    // locale are done again only when they change.
+    thread_local std::optional<std::pair<SystemLanguages, Locale>> last;
+    if (last && last->first.preferred == system.preferred && last->first.current == system.current) {
+        return last->second;
+    }
+    Locale resolved = resolveSystemLocaleAnew(system);
+    last.emplace(system, resolved);
+    return resolved;
 }
 
 } // namespace corvane
