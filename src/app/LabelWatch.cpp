@@ -2,6 +2,7 @@
 #include "LabelWatch.h"
 
 #include "model/MemoryMonitor.h"
+#include "model/Observation.h"
 #include "presentation/StatusImage.h"
 
 #include <QSocketNotifier>
@@ -19,7 +20,8 @@ LabelWatch::~LabelWatch() = default;
 
 void LabelWatch::start()
 {
-    connect(&m_monitor, &MemoryMonitor::sampled, this, &LabelWatch::sampled);
+    // From the first sample on, the line is made again only when something it shows changes.
+    connect(&m_monitor, &MemoryMonitor::sampled, this, &LabelWatch::refresh, Qt::SingleShotConnection);
     // A pipe whose reader has gone reports an error to poll, which Qt hands to a read notifier: the watch ends
     // then, not only at the next change. Where the output reports something else (a terminal with input, a file
     // that is always readable), the notifier goes quiet and the next write tells.
@@ -30,13 +32,30 @@ void LabelWatch::start()
     }
 }
 
-void LabelWatch::sampled()
+void LabelWatch::refresh()
 {
     if (m_finished) {
         return;
     }
-    const MenuBarContent content = makeMenuBarContent(m_monitor, m_texts.size(), m_texts.locale());
-    QByteArray line = labelLine(m_format, labelFields(content));
+    const qint64 generation = ++m_generation;
+    QByteArray line;
+    withObservationTracking(
+        [&] {
+            const MenuBarContent content = makeMenuBarContent(m_monitor, m_texts.size(), m_texts.locale());
+            line = labelLine(m_format, labelFields(content));
+        },
+        this,
+        [this, generation] {
+            // Just before the first change of what the line showed: make it again once the change is stored.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (m_generation == generation) {
+                        refresh();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     if (line == m_last) {
         return;
     }

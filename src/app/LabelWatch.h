@@ -15,8 +15,9 @@ namespace corvane {
 
 class MemoryMonitor;
 
-// corvane --watch: after each sample cycle, the label in `format` as one line on `fd` when it differs from the
-// last line written, for bars that read a command's output line by line (waybar, i3bar, swaybar, polybar).
+// corvane --watch: the label in `format` as one line on `fd` after the first sample cycle, then again whenever a
+// figure it shows changes and the line differs from the last one written, for bars that read a command's output line by
+// line (waybar, i3bar, swaybar, polybar).
 //
 // Each line is written at once with a blocking write: a bar that stops reading holds up the next line only, and
 // the bar gets every change once it reads again. A reader that closes the pipe ends the watch: at the next write
@@ -28,7 +29,7 @@ class LabelWatch : public QObject
 public:
     struct Texts
     {
-        std::function<Locale()> locale;    // the interface language, read at every cycle
+        std::function<Locale()> locale;    // the interface language, read for every line
         std::function<MenuBarSize()> size; // the label size, whose spacings the text line follows
     };
 
@@ -37,7 +38,7 @@ public:
     LabelWatch(const LabelWatch&) = delete;
     LabelWatch& operator=(const LabelWatch&) = delete;
 
-    // Writes what comes before the first line (i3bar's header), then a line after every cycle.
+    // Writes what comes before the first line (i3bar's header), then the lines.
     void start();
 
 signals:
@@ -45,7 +46,7 @@ signals:
     void finished();
 
 private:
-    void sampled();
+    void refresh();
     void write(const QByteArray& data);
     void checkReader();
 
@@ -54,6 +55,7 @@ private:
     LabelFormat m_format;
     int m_fd;
     QByteArray m_last;
+    qint64 m_generation = 0;
     bool m_finished = false;
     QSocketNotifier* m_closed = nullptr;
 };

@@ -28,15 +28,22 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint64_t GiB = 1ull << 30;
 
+// A sample cycle, then what it queued on the event loop (the watch's next line).
+void cycle(test::MonitorHarness& h)
+{
+    h.cycle();
+    QCoreApplication::sendPostedEvents();
+}
+
 void setReadings(test::MonitorHarness& h, std::uint64_t used, double cpu, ThermalState thermal)
 {
     h.sources.memory = MemoryStats{16 * GiB, 16 * GiB - used, used, 0, 0, 0};
     h.sources.cpu = CPUTicks{0, 0};
     h.sources.cores = std::vector<CPUTicks>{};
     h.sources.thermal = thermal;
-    h.cycle();
+    cycle(h);
     h.sources.cpu = CPUTicks{static_cast<std::uint64_t>(cpu * 1000), 1000};
-    h.cycle();
+    cycle(h);
 }
 
 // All a descriptor holds now, without waiting.
@@ -315,20 +322,20 @@ TEST(LabelWatch, OneLinePerChangeInTheChosenFormat)
     h.sources.memory = MemoryStats{16 * GiB, 11 * GiB, 5 * GiB, 0, 0, 0};
     h.sources.cores = std::vector<CPUTicks>{};
     h.sources.cpu = CPUTicks{0, 0};
-    h.cycle();
+    cycle(h);
     EXPECT_NE(drain(pipe.fds[0]).find("CPU0%"), std::string::npos);
     h.sources.cpu = CPUTicks{372, 1000};
-    h.cycle();
+    cycle(h);
     const std::string line = drain(pipe.fds[0]);
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_NE(line.find(R"("name":"corvane")"), std::string::npos) << line;
     EXPECT_NE(line.find("CPU37%"), std::string::npos) << line;
     h.sources.cpu = CPUTicks{746, 2000};
-    h.cycle();
+    cycle(h);
     EXPECT_EQ(drain(pipe.fds[0]), "") << "the same label: no line";
     h.sources.cpu = CPUTicks{1120, 3000};
     h.sources.thermal = ThermalState::critical;
-    h.cycle();
+    cycle(h);
     EXPECT_NE(drain(pipe.fds[0]).find(R"("color":"#ff5555")"), std::string::npos);
 }
 
