@@ -82,7 +82,10 @@ start_x() {
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    # No autorepeat (-r): on a starved machine the server can take longer than the repeat delay between a key's
+    # press and its release from xdotool, and repeat the key: an Esc meant for one window then also reaches the
+    # next one to take the keyboard (the popup, opened just after, closed by it at once).
+    Xvfb -r -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     read_display_number "$display_fd" "$XVFB_PID" || fail "Xvfb did not start: $(tail -5 "$WORK/xvfb.log")"
 }

@@ -46,7 +46,8 @@ open_from_popup() {
             gdbus call --session --dest "$SERVICE" --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate 600 15 >/dev/null
         fi
         wait_for 5 xdotool search --onlyvisible --name '^Corvane$' || fail "no popup"
-        popup=$(xdotool search --onlyvisible --name '^Corvane$' | head -1)
+        # (xdotool gives up on an X error when a window, xlogo's, goes away during the search: no popup seen.)
+        popup=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1 || true)
         [[ -n $popup ]] || continue
         eval "$(xdotool getwindowgeometry --shell "$popup")"
         # Settings… is the row above Quit, at the popup's foot.
@@ -76,6 +77,7 @@ settings_from_menu_takes_focus "$SERVICE"
 log "from the panel's menu, with xlogo focused: the window comes to the front with the focus"
 press_escape
 kill %xlogo 2>/dev/null || true # (started by focus_another_program)
+wait %xlogo 2>/dev/null || true # gone, with its window, before the popup opens
 
 open_from_popup
 log "the settings window is open"
