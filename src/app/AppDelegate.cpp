@@ -5,6 +5,7 @@
 #include "SettingsWindow.h"
 #include "desktop/ApplicationInterface.h"
 #include "desktop/LayerShell.h"
+#include "desktop/PlasmaPanels.h"
 #include "desktop/ScreenCoordinates.h"
 #include "desktop/WindowActivation.h"
 #include "model/MemoryMonitor.h"
@@ -51,12 +52,33 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The popup: its content, a separator, Settings… and Quit; always dark (the content draws itself so).
-    m_popupRoot = new PopupRoot(m_monitor, m_settings);
-    m_popup = std::make_unique<PopupWindow>(m_popupRoot);
+    m_launched = true;
     // On Wayland, a layer surface where the compositor offers one (KWin, wlroots): a window can't place itself.
     m_layerShell = LayerShell::connectToCompositor();
-    m_popup->setLayerShell(m_layerShell.get());
+    if (m_layerShell && m_layerShell->isKWin()) {
+        // Asked now, so that the answer is in by the first click.
+        m_plasmaPanels = std::make_unique<PlasmaPanels>(QDBusConnection::sessionBus());
+        m_plasmaPanels->refresh();
+    }
+    createStatusItem();
+
+    // Every change of the settings, made here or from outside, is handled once, on a later turn of the loop.
+    connect(&m_settings, &SettingsStore::changed, this, &AppDelegate::handleDefaultsChange, Qt::QueuedConnection);
+    // The label follows the panel's colours.
+    qApp->installEventFilter(this);
+}
+
+PopupWindow& AppDelegate::popupWindow()
+{
+    if (m_popup) {
+        return *m_popup;
+    }
+    // The popup: its content, a separator, Settings… and Quit; always dark (the content draws itself so). Made at
+    // its first opening: the panel item needs none of its widgets, charts and fonts, and the program starts
+    // without them.
+    m_popupRoot = new PopupRoot(m_monitor, m_settings);
+    m_popup = std::make_unique<PopupWindow>(m_popupRoot);
+    m_popup->setLayerShell(m_layerShell.get(), m_plasmaPanels.get());
     connect(m_popup.get(), &PopupWindow::aboutToShow, this, &AppDelegate::menuWillOpen);
     connect(m_popup.get(), &PopupWindow::hidden, this, &AppDelegate::menuDidClose);
     connect(m_popup.get(), &PopupWindow::closingByOutsideClick, this, [this] { m_popupClosed.start(); });
@@ -69,29 +91,24 @@ void AppDelegate::applicationDidFinishLaunching()
         emit quitRequested();
     });
     updateMenuTitles();
-
-    createStatusItem();
-
-    // Every change of the settings, made here or from outside, is handled once, on a later turn of the loop.
-    connect(&m_settings, &SettingsStore::changed, this, &AppDelegate::handleDefaultsChange, Qt::QueuedConnection);
-    // The label follows the panel's colours.
-    qApp->installEventFilter(this);
+    return *m_popup;
 }
 
 void AppDelegate::updateMenuTitles()
 {
     trace("updateMenuTitles");
-    if (!m_popup) {
-        return;
-    }
     const Locale locale = interfaceLocale(m_settings);
-    m_popup->settingsRow()->setText(localizedString(QStringLiteral("設定"), locale) + u'\u2026');
-    m_popup->quitRow()->setText(localizedString(QStringLiteral("アプリの終了"), locale));
+    m_entryTitles = {localizedString(QStringLiteral("設定"), locale) + u'\u2026',
+                     localizedString(QStringLiteral("アプリの終了"), locale)};
+    if (m_popup) {
+        m_popup->settingsRow()->setText(m_entryTitles[0]);
+        m_popup->quitRow()->setText(m_entryTitles[1]);
+    }
     if (m_settingsWindow) {
         m_settingsWindow->setWindowTitle(localizedString(QStringLiteral("設定"), locale));
     }
     if (m_statusItem) {
-        m_statusItem->setEntryTitles({m_popup->settingsRow()->text(), m_popup->quitRow()->text()});
+        m_statusItem->setEntryTitles(m_entryTitles);
     }
 }
 
@@ -202,10 +219,10 @@ void AppDelegate::openSettings()
 void AppDelegate::openPopupForLaunch(const LaunchContext& launch)
 {
     trace("openPopupForLaunch");
-    if (!m_popup) {
+    if (!m_launched) {
         return;
     }
-    if (!m_popup->isVisible()) {
+    if (!m_popup || !m_popup->isVisible()) {
         showPopup(std::nullopt);
     }
     answerLaunch(m_popup.get(), launch);
@@ -218,7 +235,7 @@ void AppDelegate::showPopup(std::optional<QPoint> at)
     const HostPoint meaning = m_statusItem && reportsPointsInsideItem(m_statusItem->hostProgram())
                                   ? HostPoint::insideItem
                                   : HostPoint::screen;
-    m_popup->popUp(at && meaning == HostPoint::screen ? std::optional(logicalFromHost(*at)) : at, meaning);
+    popupWindow().popUp(at && meaning == HostPoint::screen ? std::optional(logicalFromHost(*at)) : at, meaning);
 }
 
 QPoint AppDelegate::logicalFromHost(QPoint at) const
@@ -229,10 +246,10 @@ QPoint AppDelegate::logicalFromHost(QPoint at) const
 void AppDelegate::showItemMenu(std::optional<QPoint> at)
 {
     trace("showItemMenu");
-    if (!m_popup) {
+    if (!m_launched) {
         return;
     }
-    if (m_popup->isVisible()) {
+    if (m_popup && m_popup->isVisible()) {
         m_popup->close(); // it makes way, as for the panel's own menus
     }
     if (!m_itemMenu) {
@@ -242,8 +259,8 @@ void AppDelegate::showItemMenu(std::optional<QPoint> at)
     // The same entries as the menu the panels draw from the bus (see PanelMenu).
     m_itemMenu->addAction(QStringLiteral("Corvane"), this, [this, at] { showPopup(at); });
     m_itemMenu->addSeparator();
-    m_itemMenu->addAction(m_popup->settingsRow()->text(), this, [this] { openSettings(); });
-    m_itemMenu->addAction(m_popup->quitRow()->text(), this, [this] { emit quitRequested(); });
+    m_itemMenu->addAction(m_entryTitles.value(0), this, [this] { openSettings(); });
+    m_itemMenu->addAction(m_entryTitles.value(1), this, [this] { emit quitRequested(); });
     // (QMenu keeps itself on the screen: from a bottom panel's point it opens upwards.)
     m_itemMenu->popup(at ? logicalFromHost(*at) : QCursor::pos());
 }
@@ -292,12 +309,13 @@ void AppDelegate::createStatusItem()
             [this](const QString& token) { m_activationToken = token; });
     connect(m_statusItem.get(), &StatusItem::menuRequested, this, &AppDelegate::showItemMenu);
     connect(m_statusItem.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
-        if (!m_popup) {
+        if (!m_launched) {
             return;
         }
         // A click on the item while the popup is open first closes the popup (a click outside it), then
         // arrives here: that click means "close", not "open again".
-        if (m_popup->isVisible() || (m_popupClosed.isValid() && m_popupClosed.elapsed() < kReopenGuardMs)) {
+        if (m_popup &&
+            (m_popup->isVisible() || (m_popupClosed.isValid() && m_popupClosed.elapsed() < kReopenGuardMs))) {
             m_popup->close();
             m_popupClosed.invalidate();
             return;

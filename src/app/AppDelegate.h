@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class SettingsStore;
 class SettingsWindow;
 class LoginItemService;
 class LayerShell;
+class PlasmaPanels;
 
 // Owns what the running program shows: the panel item with its label image, the popup window with its
 // Settings… and Quit rows, and the reactions to every settings change. Everything runs on the main thread.
@@ -53,7 +55,7 @@ public:
                 Placement placement, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Builds the popup and the panel item and starts listening to settings changes, in that order.
+    // Builds the panel item and starts listening to settings changes; the popup waits for its first opening.
     void applicationDidFinishLaunching();
 
     void updateMenuTitles();
@@ -74,6 +76,7 @@ public:
     void checkPlacementSetting();
 
     [[nodiscard]] StatusItem* statusItem() const { return m_statusItem.get(); }
+    // The popup, from its first opening on (none before).
     [[nodiscard]] PopupWindow* popup() const { return m_popup.get(); }
     [[nodiscard]] SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
     [[nodiscard]] qint64 imageGeneration() const { return m_imageGeneration; }
@@ -99,6 +102,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The popup, made the first time it is needed.
+    PopupWindow& popupWindow();
     // Opens the popup at `at`, a click's point from the panel (in native pixels), or, with none, at the pointer:
     // the one way in for the item's clicks and for second starts.
     void showPopup(std::optional<QPoint> at);
@@ -124,8 +129,11 @@ private:
     ColorScheme m_colorScheme = ColorScheme::noPreference;
     QString m_activationToken; // the panel's latest, until a window uses it
     std::unique_ptr<StatusItem> m_statusItem;
-    PopupRoot* m_popupRoot = nullptr;         // owned by the popup window
-    std::unique_ptr<LayerShell> m_layerShell; // Wayland with layer-shell only; outlives the popup
+    PopupRoot* m_popupRoot = nullptr;             // owned by the popup window
+    bool m_launched = false;                      // applicationDidFinishLaunching has run
+    QStringList m_entryTitles;                    // Settings… and Quit, in the interface's language
+    std::unique_ptr<LayerShell> m_layerShell;     // Wayland with layer-shell only; outlives the popup
+    std::unique_ptr<PlasmaPanels> m_plasmaPanels; // KWin only; outlives the popup
     std::unique_ptr<PopupWindow> m_popup;
     std::unique_ptr<QMenu> m_itemMenu; // from the first time it is asked for
     qint64 m_imageGeneration = 0;

@@ -116,21 +116,20 @@ PopupWindow::PopupWindow(PopupRoot* root, QWidget* parent, MenuClosing closing)
     layout->addWidget(m_quit);
 }
 
-void PopupWindow::setLayerShell(LayerShell* shell)
+void PopupWindow::setLayerShell(LayerShell* shell, PlasmaPanels* plasmaPanels)
 {
     delete m_layerPopup;
     m_layerPopup = nullptr;
-    delete m_plasmaPanels;
-    m_plasmaPanels = nullptr;
+    if (m_plasmaPanels) {
+        disconnect(m_plasmaPanels, nullptr, this, nullptr);
+    }
+    m_plasmaPanels = shell ? plasmaPanels : nullptr;
     m_layerShell = shell;
     if (!shell) {
         return;
     }
-    if (shell->isKWin()) {
-        // Asked now, so that the answer is in by the first click.
-        m_plasmaPanels = new PlasmaPanels(QDBusConnection::sessionBus(), this);
+    if (m_plasmaPanels) {
         connect(m_plasmaPanels, &PlasmaPanels::panelsChanged, this, &PopupWindow::placeAgainOnLayer);
-        m_plasmaPanels->refresh();
     }
     m_layerPopup = new LayerPopup(*shell, this, this);
     connect(m_layerPopup, &LayerPopup::refused, this, &PopupWindow::layerRefused);

@@ -47,9 +47,10 @@ public:
     [[nodiscard]] PopupRoot* root() const { return m_root; }
 
     // Opens on a layer surface through `shell` from now on (Wayland with layer-shell: KWin, wlroots compositors),
-    // falling back to the window when the compositor refuses; none: always as a window (X11). The shell must
-    // outlive the popup.
-    void setLayerShell(LayerShell* shell);
+    // falling back to the window when the compositor refuses; none: always as a window (X11). On KWin,
+    // `plasmaPanels` tells the room Plasma's panels keep (asked by the caller, so that the answer can be in before
+    // the popup is made). Both must outlive the popup.
+    void setLayerShell(LayerShell* shell, PlasmaPanels* plasmaPanels = nullptr);
     [[nodiscard]] bool opensOnLayer() const;
 
     // Fits the window to its content (within the screen) and shows it at the click, or at the pointer. `at` is
@@ -94,7 +95,7 @@ private:
     MenuRow* m_quit;
     LayerShell* m_layerShell = nullptr;
     LayerPopup* m_layerPopup = nullptr;
-    PlasmaPanels* m_plasmaPanels = nullptr; // on KWin: the room Plasma's panels keep
+    PlasmaPanels* m_plasmaPanels = nullptr; // on KWin: the room Plasma's panels keep (not owned)
     bool m_layerRefused = false;            // once refused, the popup opens as a window for the rest of the run
     // The last opening on a layer: for placing it again, and for the window that may replace it.
     std::optional<QPoint> m_hostPoint;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -67,10 +68,18 @@ Contents read(const QString& path, qint64 maxSize)
     if (file.fd < 0) {
         return {errno == ENOENT || errno == ENOTDIR ? Contents::State::absent : Contents::State::unreadable, {}};
     }
-    // One byte past the limit, in case the file grew since its size was taken.
-    QByteArray bytes(maxSize + 1, Qt::Uninitialized);
+    // Room for the size just taken and a byte more, growing (up to one byte past the limit) if the file grew since:
+    // a buffer of the whole limit on every read would raise glibc's mmap threshold, and the heap would then keep
+    // a megabyte it no longer uses.
+    QByteArray bytes(std::min<qint64>(info.st_size, maxSize) + 1, Qt::Uninitialized);
     qint64 total = 0;
-    while (total < bytes.size()) {
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxSize) {
+                break;
+            }
+            bytes.resize(std::min(total * 2, maxSize + 1));
+        }
         const ssize_t n = ::read(file.fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
         if (n < 0 && errno == EINTR) {
             continue;

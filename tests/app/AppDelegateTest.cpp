@@ -122,7 +122,13 @@ TEST(AppDelegate, LaunchShowsTheLabelAndTitlesTheEntries)
     EXPECT_GT(label.width(), 4 * label.height());
     EXPECT_EQ(r.item().entryTitles, (QStringList{"Settings\u2026", "Quit"}));
     EXPECT_TRUE(r.item().toolTip.contains("CPU"));
+    // The popup is made at its first opening, with the same titles on its rows.
+    EXPECT_EQ(r.delegate->popup(), nullptr);
+    r.item().click();
+    ASSERT_NE(r.delegate->popup(), nullptr);
+    EXPECT_TRUE(r.delegate->popup()->isVisible());
     EXPECT_EQ(r.delegate->popup()->settingsRow()->text(), "Settings\u2026");
+    EXPECT_EQ(r.delegate->popup()->quitRow()->text(), "Quit");
 }
 
 TEST(AppDelegate, ThePanelsMenuEntriesDoWhatThePopupsRowsDo)
@@ -183,6 +189,12 @@ TEST(AppDelegate, SettingsChangesRetitleAndRedrawInOrder)
                                                  "checkPlacementSetting"}));
     EXPECT_EQ(r.item().entryTitles, (QStringList{"Einstellungen\u2026", "Beenden"}));
     EXPECT_EQ(r.item().images.size(), drawnBefore + 1);
+    // A popup first made after the change is in the new language too.
+    r.item().click();
+    ASSERT_NE(r.delegate->popup(), nullptr);
+    EXPECT_EQ(r.delegate->popup()->settingsRow()->text(), "Einstellungen\u2026");
+    EXPECT_EQ(r.delegate->popup()->quitRow()->text(), "Beenden");
+    r.item().click();
 
     // A new size redraws although no reading changed.
     r.settings.setString(setting::menuBarSize.key, "large");
@@ -502,8 +514,9 @@ TEST(AppDelegate, ASecondStartOpensThePopupAndKeepsItOpen)
 {
     Running r;
     r.launch();
-    PopupWindow* popup = r.delegate->popup();
     r.delegate->openPopupForLaunch(LaunchContext{});
+    PopupWindow* popup = r.delegate->popup();
+    ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(r.h.monitor.isPopupVisible());
     EXPECT_TRUE(r.delegate->leftEndUpkeep().isPopupOpen());

@@ -3,6 +3,7 @@
 
 #include "settings/BoundSetting.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsFile.h"
 #include "support/Eventually.h"
 #include "support/TempTree.h"
 
@@ -493,6 +494,22 @@ TEST(SettingsStoreOutsideWriters, AnEditWinsOverAChangeThatIsStillWaiting)
     EXPECT_EQ(store.string("appLanguage"), "ko") << "the later edit";
     EXPECT_EQ(store.string("menuBarPosition"), "custom");
     EXPECT_EQ(readBytes(s.file), "[General]\nappLanguage=ko\nmenuBarSize=small\nmenuBarPosition=custom\n");
+}
+
+// The read buffer starts at the size the file states: a file that holds more (files under /proc state 0 bytes; a
+// file may grow between its size and the read) is still read whole, and the limit still holds for it.
+TEST(SettingsStoreFile, AFileLargerThanItsStatedSizeIsReadWholeWithinTheLimit)
+{
+    const QString path = QStringLiteral("/proc/self/cmdline");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_GT(whole.size(), 2);
+    const settingsfile::Contents read = settingsfile::read(path, SettingsStore::kMaxFileSize);
+    EXPECT_EQ(read.state, settingsfile::Contents::State::readable);
+    EXPECT_EQ(read.bytes, whole);
+    EXPECT_EQ(settingsfile::read(path, whole.size()).bytes, whole) << "exactly at the limit";
+    EXPECT_EQ(settingsfile::read(path, whole.size() - 1).state, settingsfile::Contents::State::unreadable);
 }
 
 TEST(SettingsStoreFile, AWriteChangesOnlyItsOwnLines)
