@@ -4,7 +4,9 @@
 #include "X11Connection.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +14,7 @@
 #include <QSvgRenderer>
 #include <QWindow>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace corvane {
@@ -47,22 +50,48 @@ WindowIdentity::WindowIdentity(QObject* parent) : QObject(parent)
     qApp->installEventFilter(this);
 }
 
-QIcon WindowIdentity::programIcon()
+namespace {
+
+// The icon drawn from the SVG at the size asked, when asked: only for the windows the program makes (the popup,
+// the settings), which most runs never open. Drawn up front at every size, it kept some 130 KB on the heap.
+class DrawnOnDemand final : public QIconEngine
 {
-    QSvgRenderer svg(QStringLiteral(":/icons/org.corvane.Corvane.svg"));
-    QIcon icon;
-    if (!svg.isValid()) {
-        return icon;
+public:
+    explicit DrawnOnDemand(QString file) : m_file(std::move(file)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        QSvgRenderer(m_file).render(painter, rect);
     }
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        svg.render(&painter);
+        QSvgRenderer(m_file).render(&painter);
         painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+        return QPixmap::fromImage(std::move(image));
     }
-    return icon;
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+
+    bool isNull() override { return !QFile::exists(m_file); }
+    [[nodiscard]] QIconEngine* clone() const override { return new DrawnOnDemand(m_file); }
+    [[nodiscard]] QString key() const override { return QStringLiteral("corvane-drawn-on-demand"); }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+QIcon WindowIdentity::programIcon()
+{
+    return QIcon(new DrawnOnDemand(QStringLiteral(":/icons/org.corvane.Corvane.svg")));
 }
 
 bool WindowIdentity::eventFilter(QObject* watched, QEvent* event)

@@ -20,7 +20,8 @@ public:
 
     static inline const QString desktopFileName = QStringLiteral("org.corvane.Corvane");
 
-    // The program's icon (data/icons/org.corvane.Corvane.svg, built in), drawn at the sizes window lists use.
+    // The program's icon (data/icons/org.corvane.Corvane.svg, built in), at the sizes window lists use, each drawn
+    // when a window asks for it.
     static QIcon programIcon();
 
 protected:
