@@ -94,7 +94,6 @@ struct Shipped
 {
     QStringList ids;
     std::vector<icu::Locale> locales;
-    std::optional<icu::LocaleMatcher> matcher;
 };
 
 // The catalogs are part of the program and never change while it runs: listed and indexed once.
@@ -113,17 +112,28 @@ const Shipped& shipped()
                 s.locales.push_back(locale);
             }
         }
-        UErrorCode status = U_ZERO_ERROR;
-        icu::LocaleMatcher matcher = icu::LocaleMatcher::Builder()
-                                         .setSupportedLocales(s.locales.begin(), s.locales.end())
-                                         .setNoDefaultLocale()
-                                         .build(status);
-        if (U_SUCCESS(status)) {
-            s.matcher.emplace(std::move(matcher));
-        }
         return s;
     }();
     return catalogs;
+}
+
+// ICU's matcher, made at its first use: its data (likely subtags, language distances) stay on the heap, some
+// 100 KB, and most languages don't need it.
+const icu::LocaleMatcher* matcher()
+{
+    static const std::optional<icu::LocaleMatcher> made = []() -> std::optional<icu::LocaleMatcher> {
+        const Shipped& catalogs = shipped();
+        UErrorCode status = U_ZERO_ERROR;
+        icu::LocaleMatcher built = icu::LocaleMatcher::Builder()
+                                       .setSupportedLocales(catalogs.locales.begin(), catalogs.locales.end())
+                                       .setNoDefaultLocale()
+                                       .build(status);
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+        return built;
+    }();
+    return made ? &*made : nullptr;
 }
 
 } // namespace
@@ -148,11 +158,32 @@ QStringList shippedLocalizations()
 std::optional<QString> bestLocalization(const icu::Locale& desired)
 {
     const Shipped& catalogs = shipped();
-    if (!catalogs.matcher || desired.getLanguage()[0] == '\0') {
+    if (desired.getLanguage()[0] == '\0') {
+        return std::nullopt;
+    }
+    // Only a catalog of the same language will do (below). Where there is none, or just one named by the language
+    // alone ("de" for de-AT) and no script is asked for, the answer needs no matcher.
+    if (desired.getScript()[0] == '\0') {
+        std::vector<std::size_t> sameLanguage;
+        for (std::size_t i = 0; i < catalogs.locales.size(); ++i) {
+            if (std::strcmp(catalogs.locales[i].getLanguage(), desired.getLanguage()) == 0) {
+                sameLanguage.push_back(i);
+            }
+        }
+        if (sameLanguage.empty()) {
+            return std::nullopt;
+        }
+        const icu::Locale& only = catalogs.locales[sameLanguage.front()];
+        if (sameLanguage.size() == 1 && only.getScript()[0] == '\0' && only.getCountry()[0] == '\0') {
+            return catalogs.ids.value(static_cast<qsizetype>(sameLanguage.front()));
+        }
+    }
+    const icu::LocaleMatcher* const languages = matcher();
+    if (!languages) {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale* best = catalogs.matcher->getBestMatch(desired, status);
+    const icu::Locale* best = languages->getBestMatch(desired, status);
     // ICU's matcher also offers a related language (Russian for Ukrainian): only the same language will do.
     if (U_FAILURE(status) || !best || std::strcmp(best->getLanguage(), desired.getLanguage()) != 0) {
         return std::nullopt;
