@@ -14,6 +14,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/numsys.h>
 #include <unicode/rbnf.h>
+#include <unicode/uchar.h>
 
 namespace corvane {
 
@@ -37,12 +38,12 @@ icu::UnicodeString formatted(const number::LocalizedNumberFormatter& formatter, 
         return {};
     }
     if (digits) {
+        // The characters with a numeric value: the separators have none. (Asking the result for its fields
+        // instead loads ICU's sets of number symbols, which then stay on the heap.)
         *digits = 0;
-        icu::ConstrainedFieldPosition position;
-        position.constrainCategory(UFIELD_CATEGORY_NUMBER);
-        while (result.nextPosition(position, status) && U_SUCCESS(status)) {
-            if (position.getField() == UNUM_INTEGER_FIELD || position.getField() == UNUM_FRACTION_FIELD) {
-                *digits += text.countChar32(position.getStart(), position.getLimit() - position.getStart());
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+            if (u_getNumericValue(text.char32At(i)) != U_NO_NUMERIC_VALUE) {
+                ++*digits;
             }
         }
     }
