@@ -3,9 +3,11 @@
 # The least a panel item with a changing text label can cost its host: a StatusNotifierItem with a fixed 22 px
 # icon and a one-item menu that changes nothing but its short text, by XAyatanaNewLabel (text and guide carried
 # in the signal), PER_MINUTE times a minute. bench/measure-desktop's gnome mode measures GNOME Shell with it, for
-# the AppIndicator extension's own cost of a label change.
+# the AppIndicator extension's own cost of a label change. ICONS and TOOLTIPS, when given, add NewIcon (the icon
+# alternating between two looks, at six sizes from 16 to 64 px as Corvane serves its meter) and NewToolTip (a new
+# tooltip each time) that many times a minute: what those signals add to a text change.
 #
-#   label-standin.py [PER_MINUTE]   (on the session bus; runs until killed; 60 by default)
+#   label-standin.py [PER_MINUTE [ICONS TOOLTIPS]]   (on the session bus; runs until killed; 60, 0, 0 by default)
 
 import os
 import sys
@@ -22,15 +24,20 @@ TEXTS = ("CPU 12%", "CPU 37%")
 GUIDE = "CPU 100%"
 
 
-def icon(size=22):
-    # A grey square with a darker border, ARGB32 in network byte order.
-    data = bytearray()
-    for y in range(size):
-        for x in range(size):
-            edge = x in (0, size - 1) or y in (0, size - 1)
-            data += bytes((255, 60, 60, 60) if edge else (255, 160, 160, 160))
-    return dbus.Array([dbus.Struct((size, size, dbus.ByteArray(bytes(data))), signature="iiay")],
-                      signature="(iiay)")
+def icon(sizes=(22,), fill=160):
+    # A grey square with a darker border at each size, ARGB32 in network byte order.
+    pixmaps = []
+    for size in sizes:
+        data = bytearray()
+        for y in range(size):
+            for x in range(size):
+                edge = x in (0, size - 1) or y in (0, size - 1)
+                data += bytes((255, 60, 60, 60) if edge else (255, fill, fill, fill))
+        pixmaps.append(dbus.Struct((size, size, dbus.ByteArray(bytes(data))), signature="iiay"))
+    return dbus.Array(pixmaps, signature="(iiay)")
+
+
+METER_SIZES = (16, 22, 24, 32, 48, 64)
 
 
 class Item(dbus.service.Object):
@@ -43,7 +50,7 @@ class Item(dbus.service.Object):
             "WindowId": dbus.Int32(0), "IconPixmap": icon(),
             "ToolTip": dbus.Struct(("", dbus.Array([], signature="(iiay)"), "Label stand-in", ""),
                                    signature="sa(iiay)ss"),
-            "XAyatanaLabel": TEXTS[0], "XAyatanaLabelGuide": GUIDE,
+            "XAyatanaLabel": TEXTS[0], "XAyatanaLabelGuide": GUIDE, "IconAccessibleDesc": "Label stand-in",
         }
 
     @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
@@ -68,6 +75,28 @@ class Item(dbus.service.Object):
         self.shown = 1 - self.shown
         self.table["XAyatanaLabel"] = TEXTS[self.shown]
         self.XAyatanaNewLabel(TEXTS[self.shown], GUIDE)
+        return True
+
+    @dbus.service.signal(ITEM, signature="")
+    def NewIcon(self):
+        pass
+
+    @dbus.service.signal(ITEM, signature="")
+    def NewToolTip(self):
+        pass
+
+    def change_icon(self):
+        self.icons = getattr(self, "icons", 0) + 1
+        self.table["IconPixmap"] = icon(METER_SIZES, 120 if self.icons % 2 else 200)
+        self.table["IconAccessibleDesc"] = f"Label stand-in {self.icons}"
+        self.NewIcon()
+        return True
+
+    def change_tooltip(self):
+        self.tips = getattr(self, "tips", 0) + 1
+        self.table["ToolTip"] = dbus.Struct(("", dbus.Array([], signature="(iiay)"), f"Label stand-in {self.tips}", ""),
+                                            signature="sa(iiay)ss")
+        self.NewToolTip()
         return True
 
 
@@ -105,6 +134,8 @@ class Menu(dbus.service.Object):
 
 def main():
     per_minute = float(sys.argv[1]) if len(sys.argv) > 1 else 60.0
+    icons = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
+    tooltips = float(sys.argv[3]) if len(sys.argv) > 3 else 0.0
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     service = f"{ITEM}-{os.getpid()}-1"
@@ -116,6 +147,11 @@ def main():
     print(service, flush=True)
     if per_minute > 0:
         GLib.timeout_add(max(1, round(60000 / per_minute)), item.change)
+    if icons > 0:
+        item.table["IconPixmap"] = icon(METER_SIZES)
+        GLib.timeout_add(max(1, round(60000 / icons)), item.change_icon)
+    if tooltips > 0:
+        GLib.timeout_add(max(1, round(60000 / tooltips)), item.change_tooltip)
     GLib.MainLoop().run()
     del item, menu, name
 
