@@ -20,8 +20,11 @@ from gi.repository import GLib
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
 PROPERTIES = "org.freedesktop.DBus.Properties"
+# Other texts, in turn, from LABEL_STANDIN_TEXTS: "first|second|guide".
 TEXTS = ("CPU 12%", "CPU 37%")
 GUIDE = "CPU 100%"
+if os.environ.get("LABEL_STANDIN_TEXTS", "").count("|") == 2:
+    *TEXTS, GUIDE = os.environ["LABEL_STANDIN_TEXTS"].split("|")
 
 
 def icon(sizes=(22,), fill=160):
