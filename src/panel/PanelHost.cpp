@@ -184,6 +184,11 @@ bool drawsIconsOnlyFromNames(const QString& program)
                                [&program](const char* name) { return sameProgram(program, QLatin1StringView(name)); });
 }
 
+bool readsToolTips(const QString& program)
+{
+    return !sameProgram(program, QLatin1StringView("gnome-shell"));
+}
+
 bool reportsPointsInsideItem(const QString& program)
 {
     return sameProgram(program, QLatin1StringView("waybar"));

@@ -72,6 +72,11 @@ inline constexpr double firstExtensionDrawingWideIcons = 57;
 // Whether a host program draws an item's icon from IconName only, never from IconPixmap.
 bool drawsIconsOnlyFromNames(const QString& program);
 
+// Whether a host program reads the item's tooltip again after NewToolTip. GNOME's AppIndicator extension shows no
+// tooltip and reads none back (its NewToolTip handling only wakes the shell for a timer that finds nothing to
+// do), so there the signal is left out.
+bool readsToolTips(const QString& program);
+
 // Whether a host program's Activate(x, y) gives offsets inside the item rather than a point on the screen
 // (waybar: a click at screen x 1090 on an item whose left edge is at 920 gave Activate(170, 15)).
 bool reportsPointsInsideItem(const QString& program);

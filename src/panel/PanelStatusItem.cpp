@@ -264,8 +264,10 @@ void PanelStatusItem::setLabel(const PanelLabel& label)
     if (newText) {
         emit m_adaptor->XAyatanaNewLabel(m_text, m_guide);
     }
-    if (!newToolTip || m_toolTipDue) {
-        return; // nothing new, or already waiting to be announced (it will announce the newest)
+    if (!newToolTip || m_toolTipDue || !readsToolTips(m_host->program())) {
+        // Nothing new, already waiting to be announced (it will announce the newest), or a host that never reads
+        // it: the property has the newest anyway.
+        return;
     }
     // The tooltip (the whole label) changes at most every sample, far more often than a meter's bars move. The
     // hosts we know (xfce4-panel, Plasma, waybar) read every property again on any signal, pixmaps included,

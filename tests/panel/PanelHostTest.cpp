@@ -40,6 +40,9 @@ TEST(PanelHost, RenderingForEachHostProgram)
         // Of these, waybar alone gives offsets inside the item for a click.
         EXPECT_EQ(reportsPointsInsideItem(QString::fromLatin1(c.program)), std::string_view(c.program) == "waybar")
             << c.program;
+        // Of these, gnome-shell alone never reads a tooltip back (the extension shows none).
+        EXPECT_EQ(readsToolTips(QString::fromLatin1(c.program)), std::string_view(c.program) != "gnome-shell")
+            << c.program;
     }
 }
 

@@ -364,6 +364,17 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     ASSERT_TRUE(eventually([&] { return item->hostProgram() == "gnome-shell"; })) << item->hostProgram().toStdString();
     EXPECT_EQ(item->hostRendering(), PanelRendering::text);
     EXPECT_EQ(item->hostIconSize(), 16) << "the top bar's icons";
+    // Its extension shows no tooltip and never reads one back: no NewToolTip, however often the tooltip changes,
+    // while the property has the newest for anyone who reads it.
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(PanelStatusItem::kToolTipDelay);
+        item->setLabel(texts(Qt::green, QStringLiteral("In use %1GB").arg(i), QStringLiteral("tip %1").arg(i)));
+    }
+    drain(host);
+    EXPECT_EQ(host.newToolTips, 0);
+    EXPECT_FALSE(f.toolTipTimer->isPending());
+    EXPECT_EQ(host.newLabels.size(), 3);
+    EXPECT_EQ(qdbus_cast<SniToolTip>(host.property("ToolTip").value<QDBusArgument>()).title, "tip 2");
 
     // An extension new enough to draw a wide IconName image, under upstream's id, enabled.
     FakeShellExtensions extensions;
@@ -388,6 +399,9 @@ TEST(PanelStatusItem, FollowsThePanelBehindTheWatcher)
     ASSERT_TRUE(eventually([&] { return item->hostProgram() == "xfce4-panel"; }));
     EXPECT_EQ(item->hostRendering(), PanelRendering::meter);
     EXPECT_EQ(item->hostIconSize(), 22) << "xfce's tray icons";
+    f.clock.advance(PanelStatusItem::kToolTipDelay);
+    item->setLabel(texts(Qt::green, QString(), QStringLiteral("tip 3")));
+    ASSERT_TRUE(eventually([&] { return host.newToolTips == 1; })) << "a host that shows tooltips hears of them";
     runAs(std::string("/usr/bin/waybar\0", 16));
     restartPanel();
     ASSERT_TRUE(eventually([&] { return item->hostRendering() == PanelRendering::image; }));
