@@ -9,12 +9,14 @@
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -327,8 +329,13 @@ TEST(PrintLabel, AsksAnInstanceWithoutReadersForItsFiles)
         printed = print(tree.root().c_str(), "genmon", 60'000);
         done = true;
     });
-    for (int turn = 0; turn < 600 && !done; ++turn) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // The instance's event loop, woken at least every 10 ms to see whether the command is done; bounded, so that a
+    // lost event fails rather than hangs.
+    QTimer tick;
+    tick.start(10);
+    const QDeadlineTimer limit(60'000);
+    while (!done && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     command.join();
     EXPECT_EQ(printed.status, 0) << printed.err;

@@ -6,8 +6,10 @@
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -250,9 +252,13 @@ TEST(LabelFiles, TheEventLoopDeliversTheReadersOpen)
     bool asked = false;
     files.setOnWanted([&] { asked = true; });
     openIn(dir, labelfile::lock);
-    // Events come when the loop runs; bounded, so that a lost one fails rather than hangs.
-    for (int turn = 0; turn < 100 && !asked; ++turn) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Events come when the loop runs, woken at least every 10 ms; bounded, so that a lost one fails rather than
+    // hangs.
+    QTimer tick;
+    tick.start(10);
+    const QDeadlineTimer limit(10'000);
+    while (!asked && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     EXPECT_TRUE(asked);
 }
