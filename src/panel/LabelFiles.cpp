@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,12 +20,8 @@ namespace {
 // the icon files beside them are read by the panel, not by a command plugin.
 bool readerName(const char* name)
 {
-    for (const char* ours : {labelfile::text, labelfile::genmon, labelfile::json, labelfile::lock}) {
-        if (std::strcmp(name, ours) == 0) {
-            return true;
-        }
-    }
-    return false;
+    constexpr std::array ours{labelfile::text, labelfile::genmon, labelfile::json, labelfile::lock};
+    return std::ranges::any_of(ours, [name](const char* one) { return std::strcmp(name, one) == 0; });
 }
 
 } // namespace
