@@ -105,8 +105,9 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, co
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
 
     SettingsStore settings;
-    // The label as files for panel plugins that run a command (corvane --print); the item goes on without them.
-    LabelFiles labelFiles(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    // The label as files for panel plugins that run a command (corvane --print), while one reads them; the item
+    // goes on without them.
+    LabelFiles labelFiles(qEnvironmentVariable("XDG_RUNTIME_DIR"), std::make_unique<platform::CoarseTimer>());
     if (!labelFiles.usable()) {
         std::fprintf(stderr, "corvane: the private runtime folder $XDG_RUNTIME_DIR/corvane can't be used: no label "
                              "files for 'corvane --print'\n");

@@ -8,7 +8,14 @@ namespace corvane {
 
 LabelFileWriter::LabelFileWriter(LabelFiles& files, const QString& program)
     : m_files(files), m_clickCommand(genmonClickCommand(program))
-{}
+{
+    m_files.setOnWanted([this] { writeLatest(); });
+}
+
+LabelFileWriter::~LabelFileWriter()
+{
+    m_files.setOnWanted(nullptr);
+}
 
 void LabelFileWriter::show(const MenuBarContent& content)
 {
@@ -16,18 +23,26 @@ void LabelFileWriter::show(const MenuBarContent& content)
         return;
     }
     LabelFields fields = labelFields(content);
-    if (fields == m_shown) {
+    if (fields == m_latest) {
         return;
     }
-    const bool written = m_files.write(QLatin1String(labelfile::text), labelLine(LabelFormat::text, fields) + '\n') &&
-                         m_files.write(QLatin1String(labelfile::genmon),
-                                       labelLine(LabelFormat::genmon, fields, m_clickCommand) + '\n') &&
-                         m_files.write(QLatin1String(labelfile::json), labelLine(LabelFormat::json, fields) + '\n');
-    // What failed is tried again at the next change.
-    if (written) {
-        m_shown = std::move(fields);
-    } else {
-        m_shown.reset();
+    m_latest = std::move(fields);
+    writeLatest();
+}
+
+void LabelFileWriter::writeLatest()
+{
+    if (!m_latest || !m_files.wanted()) {
+        return;
+    }
+    const bool written =
+        m_files.write(QLatin1String(labelfile::text), labelLine(LabelFormat::text, *m_latest) + '\n') &&
+        m_files.write(QLatin1String(labelfile::genmon),
+                      labelLine(LabelFormat::genmon, *m_latest, m_clickCommand) + '\n') &&
+        m_files.write(QLatin1String(labelfile::json), labelLine(LabelFormat::json, *m_latest) + '\n');
+    // None is left that would not follow the label; all are written again at the next change.
+    if (!written) {
+        m_files.withdraw();
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,51 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// Non-blocking: a FIFO in the file's place must not hold us up (and is refused by the caller).
+int openLabel(int folder, const char* name)
+{
+    return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+long long nowMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The instance writes its files only while someone reads them; it was asked by our open of its lock, and renames
+// the file into place from its event loop. Waits up to `waitMs` for that: the open file, or -1 with errno.
+int awaitLabel(const char* runtimeDir, int folder, const char* name, int waitMs)
+{
+    // The watch goes by name, so it only wakes us: the file is opened through the folder's descriptor, as checked.
+    std::array<char, PATH_MAX> path{};
+    const int length = ::snprintf(path.data(), path.size(), "%s/corvane", runtimeDir);
+    const Descriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (length < 0 || static_cast<std::size_t>(length) >= path.size() || watch.get() < 0 ||
+        ::inotify_add_watch(watch.get(), path.data(), IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+        return openLabel(folder, name);
+    }
+    const long long deadline = nowMs() + waitMs;
+    for (;;) {
+        // Tried again after the watch began, and after every change in the folder.
+        const int fd = openLabel(folder, name);
+        const int why = errno;
+        const long long left = deadline - nowMs();
+        if (fd >= 0 || why != ENOENT || left <= 0) {
+            errno = why;
+            return fd;
+        }
+        pollfd wait{watch.get(), POLLIN, 0};
+        if (::poll(&wait, 1, static_cast<int>(left)) > 0) {
+            alignas(inotify_event) std::array<char, 4096> events{};
+            while (::read(watch.get(), events.data(), events.size()) > 0) {
+            }
+        }
+        errno = ENOENT;
+    }
+}
+
 int noInstance(int err, const char* why)
 {
     ::dprintf(err, "corvane: no running instance to print the label of: %s\n", why);
@@ -110,7 +159,7 @@ int runPrint(int argc, char** argv)
     return printLabelFile(std::getenv("XDG_RUNTIME_DIR"), format, STDOUT_FILENO, STDERR_FILENO);
 }
 
-int printLabelFile(const char* runtimeDir, const char* format, int out, int err)
+int printLabelFile(const char* runtimeDir, const char* format, int out, int err, int waitMs)
 {
     const char* name = fileFor(format);
     if (name == nullptr) {
@@ -140,8 +189,15 @@ int printLabelFile(const char* runtimeDir, const char* format, int out, int err)
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
         return noInstance(err, "corvane is not running");
     }
-    // Non-blocking: a FIFO in the file's place must not hold us up (and is refused below).
-    const Descriptor file(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    int opened = openLabel(folder.get(), name);
+    if (opened < 0 && errno == ENOENT) {
+        opened = awaitLabel(runtimeDir, folder.get(), name, waitMs);
+        if (opened < 0 && errno == ENOENT) {
+            ::dprintf(err, "corvane: the running instance wrote no label within %d ms\n", waitMs);
+            return kPrintNoInstance;
+        }
+    }
+    const Descriptor file(opened);
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return noInstance(err, "corvane runs but has written no label yet");
     }

@@ -10,6 +10,10 @@ namespace corvane {
 constexpr int kPrintUsage = 2;      // a bad command line
 constexpr int kPrintNoInstance = 3; // no running instance's file to print, or no private runtime folder
 
+// How long --print waits for a running instance to write its files, which it keeps only while someone reads them:
+// an answer from its event loop, milliseconds as a rule, seconds only when it is stuck.
+constexpr int kPrintWaitMs = 2000;
+
 // Whether the command line asks for --print, in any form (--print, --print FORMAT, --print=FORMAT, with other
 // words or not): runPrint then has the whole say.
 bool asksToPrint(int argc, char** argv);
@@ -21,7 +25,8 @@ int runPrint(int argc, char** argv);
 // The file of `format` ("text", "genmon", "json") in `runtimeDir`/corvane, copied to `out`, or one line to
 // `err`: 0, kPrintUsage for an unknown format, kPrintNoInstance when the folder is missing, not a private folder
 // of this user, or holds no file of a running instance (none, or one whose writer's lock no one holds), 1 when
-// the output can't be written.
-int printLabelFile(const char* runtimeDir, const char* format, int out, int err);
+// the output can't be written. A running instance's file that isn't there (it has no reader yet) is waited for
+// up to `waitMs`: opening the lock, as this does first, asks the instance for its files.
+int printLabelFile(const char* runtimeDir, const char* format, int out, int err, int waitMs = kPrintWaitMs);
 
 } // namespace corvane

@@ -4,22 +4,27 @@
 #include "panel/LabelFiles.h"
 #include "presentation/StatusImage.h"
 #include "print/PrintLabel.h"
+#include "support/ManualTimer.h"
 #include "support/MonitorHarness.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane {
@@ -65,13 +70,14 @@ struct Printed
     std::string err;
 };
 
-Printed print(const char* runtimeDir, const char* format)
+// `waitMs`: how long a running instance's missing file is waited for; short, as no instance answers in these cases.
+Printed print(const char* runtimeDir, const char* format, int waitMs = 50)
 {
     std::array<int, 2> out{};
     std::array<int, 2> err{};
     EXPECT_EQ(::pipe2(out.data(), O_NONBLOCK | O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err.data(), O_NONBLOCK | O_CLOEXEC), 0);
-    const int status = printLabelFile(runtimeDir, format, out[1], err[1]);
+    const int status = printLabelFile(runtimeDir, format, out[1], err[1], waitMs);
     ::close(out[1]);
     ::close(err[1]);
     Printed printed{status, drain(out[0]), drain(err[0])};
@@ -147,7 +153,8 @@ TEST(PrintLabel, PrintsOnlyALiveInstancesFile)
          "text", 3, "", "not running"},
         {"left without a lock file", [](RuntimeFixture& f) { f.tree.write("corvane/label.txt", "stale\n"); }, "text", 3,
          "", "not running"},
-        {"running, no label yet", [](RuntimeFixture& f) { f.holdLock(); }, "text", 3, "", "no label yet"},
+        {"running, but no file comes", [](RuntimeFixture& f) { f.holdLock(); }, "text", 3, "",
+         "wrote no label within 50 ms"},
         {"a folder others can enter",
          [](RuntimeFixture& f) {
              f.holdLock();
@@ -236,10 +243,11 @@ TEST(PrintLabel, TheProgramsCommandLine)
     EXPECT_EQ(program.readAllStandardError().count('\n'), 1);
 }
 
-TEST(LabelFileWriter, FilesFollowTheLabelNotEveryCycle)
+TEST(LabelFileWriter, FilesFollowTheLabelWhileRead)
 {
     test::TempTree tree;
     test::MonitorHarness h;
+    test::ManualClock clock;
     const Locale en = Locale::fromIdentifier("en");
     const fs::path dir = tree.root() / "corvane";
     const auto contentNow = [&] {
@@ -250,15 +258,27 @@ TEST(LabelFileWriter, FilesFollowTheLabelNotEveryCycle)
         {};
         return ::stat((dir / name).c_str(), &info) == 0 ? info.st_ino : 0;
     };
+    const auto textFile = [&dir] {
+        QFile text(QString::fromStdString((dir / labelfile::text).string()));
+        return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QStringLiteral("(none)");
+    };
+    const auto reader = [&dir](LabelFiles& files) {
+        ::close(::open((dir / labelfile::lock).c_str(), O_RDONLY | O_CLOEXEC));
+        files.takeEvents();
+    };
     {
-        LabelFiles files(QString::fromStdString(tree.root().string()));
+        auto timer = std::make_unique<test::ManualTimer>(clock);
+        test::ManualTimer& spell = *timer;
+        LabelFiles files(QString::fromStdString(tree.root().string()), std::move(timer));
         LabelFileWriter writer(files, QStringLiteral("/opt/it's here/corvane"));
         setReadings(h, 5 * GiB, 0.372, ThermalState::serious);
         writer.show(contentNow());
+        EXPECT_FALSE(fs::exists(dir / labelfile::text)) << "no reader, no file";
+
+        // A reader comes: all three files at once, from the label shown last.
+        reader(files);
         const LabelFields fields = labelFields(contentNow());
-        QFile text(QString::fromStdString((dir / labelfile::text).string()));
-        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(text.readAll()), fields.text + u'\n');
+        EXPECT_EQ(textFile(), fields.text + u'\n');
         QFile json(QString::fromStdString((dir / labelfile::json).string()));
         ASSERT_TRUE(json.open(QIODevice::ReadOnly));
         const QJsonObject object = QJsonDocument::fromJson(json.readAll()).object();
@@ -276,8 +296,58 @@ TEST(LabelFileWriter, FilesFollowTheLabelNotEveryCycle)
         setReadings(h, 5 * GiB, 0.42, ThermalState::serious);
         writer.show(contentNow());
         EXPECT_NE(inode(labelfile::text), before);
+
+        // No reader for a minute: the files go, and the label's changes meanwhile are kept, not written; the next
+        // reader gets the label as it is then, never the one of the spell's end.
+        spell.advanceBy(LabelFiles::kReadingSpell);
+        EXPECT_FALSE(fs::exists(dir / labelfile::text));
+        EXPECT_FALSE(fs::exists(dir / labelfile::genmon));
+        EXPECT_FALSE(fs::exists(dir / labelfile::json));
+        setReadings(h, 9 * GiB, 0.81, ThermalState::nominal);
+        writer.show(contentNow());
+        EXPECT_FALSE(fs::exists(dir / labelfile::text));
+        reader(files);
+        EXPECT_EQ(textFile(), labelFields(contentNow()).text + u'\n');
+        EXPECT_TRUE(fs::exists(dir / labelfile::genmon));
+        EXPECT_TRUE(fs::exists(dir / labelfile::json));
     }
     EXPECT_FALSE(fs::exists(dir / labelfile::text)) << "removed with the files' owner";
+}
+
+// Both ends together: --print (on a thread of the test, as another process) finds the instance's lock held but no
+// file, and gets the file that its open of the lock asked for from the instance's event loop.
+TEST(PrintLabel, AsksAnInstanceWithoutReadersForItsFiles)
+{
+    test::TempTree tree;
+    test::MonitorHarness h;
+    test::ManualClock clock;
+    LabelFiles files(QString::fromStdString(tree.root().string()), std::make_unique<test::ManualTimer>(clock));
+    LabelFileWriter writer(files, QStringLiteral("/usr/bin/corvane"));
+    setReadings(h, 5 * GiB, 0.372, ThermalState::nominal);
+    const MenuBarContent content =
+        makeMenuBarContent(h.monitor, MenuBarSize::medium, Locale::fromIdentifier("en"), icu::Locale("en_US"));
+    writer.show(content);
+    ASSERT_FALSE(fs::exists(tree.root() / "corvane" / labelfile::genmon));
+
+    std::atomic<bool> done = false;
+    Printed printed{};
+    std::thread command([&] {
+        // Long enough for any machine: the wait ends as soon as the file comes.
+        printed = print(tree.root().c_str(), "genmon", 60'000);
+        done = true;
+    });
+    // The instance's event loop, woken at least every 10 ms to see whether the command is done; bounded, so that a
+    // lost event fails rather than hangs.
+    QTimer tick;
+    tick.start(10);
+    const QDeadlineTimer limit(60'000);
+    while (!done && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    command.join();
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(QString::fromStdString(printed.out),
+              labelLine(LabelFormat::genmon, labelFields(content), genmonClickCommand("/usr/bin/corvane")) + u'\n');
 }
 
 struct WatchPipe

@@ -54,7 +54,13 @@ RC
 "$CORVANE" >"$WORK/corvane.log" 2>&1 &
 APP=$!
 wait_for 10 bus_has org.corvane.Corvane || fail "the program did not start: $(cat "$WORK/corvane.log")"
-wait_for 10 test -s "$XDG_RUNTIME_DIR/corvane/label.genmon" || fail "no label.genmon: $(cat "$WORK/corvane.log")"
+# No reader yet: the program keeps no label file (a label goes out within a cycle of the start).
+sleep "$(scaled 1.5)"
+[[ ! -e $XDG_RUNTIME_DIR/corvane/label.genmon ]] || fail "label.genmon written with no reader"
+# The first --print asks for the files and prints what comes; they are there from then on.
+wait_until 10 "$CORVANE" --print genmon || fail "--print genmon got no label: $(cat "$WORK/corvane.log")"
+[[ -s $XDG_RUNTIME_DIR/corvane/label.txt ]] || fail "--print brought no label.txt"
+log "no label files before the first --print, all three after it"
 "$CORVANE" --print genmon | grep -q '^<txt>In use .*</txt><tool>In use .*</tool><txtclick>.*</txtclick>$' \
     || fail "--print genmon: $("$CORVANE" --print genmon 2>&1)"
 log "--print genmon: $("$CORVANE" --print genmon)"

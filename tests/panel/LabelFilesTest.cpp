@@ -2,10 +2,14 @@
 #include "panel/LabelFiles.h"
 
 #include "panel/RuntimeFolder.h"
+#include "support/ManualTimer.h"
 #include "support/TempTree.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -110,14 +114,40 @@ TEST(RuntimeFolder, LockIsExclusiveAndRefusesSymlinks)
     EXPECT_FALSE(fs::exists(tree.root() / "elsewhere"));
 }
 
+// A reader's open of a file in the folder, as a command plugin makes it: seen by the watch, not acted on yet.
+void openIn(const fs::path& dir, const char* name)
+{
+    const int fd = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+struct Spell
+{
+    test::ManualClock clock;
+    test::ManualTimer* timer = nullptr;
+
+    std::unique_ptr<SingleShotTimer> make()
+    {
+        auto made = std::make_unique<test::ManualTimer>(clock);
+        timer = made.get();
+        return made;
+    }
+};
+
 TEST(LabelFiles, WrittenOnChangeOnlyAndGoneAtTheEnd)
 {
     test::TempTree tree;
     const fs::path dir = tree.root() / "corvane";
+    Spell spell;
     {
-        LabelFiles files(QString::fromStdString(tree.root().string()));
+        LabelFiles files(QString::fromStdString(tree.root().string()), spell.make());
         ASSERT_TRUE(files.usable());
         EXPECT_FALSE(lockFree(dir / labelfile::lock)) << "held while the files are ours";
+        openIn(dir, labelfile::lock);
+        files.takeEvents();
+        ASSERT_TRUE(files.wanted());
 
         ASSERT_TRUE(files.write(labelfile::text, "CPU 5%\n"));
         ASSERT_TRUE(files.write(labelfile::json, "{}\n"));
@@ -129,7 +159,7 @@ TEST(LabelFiles, WrittenOnChangeOnlyAndGoneAtTheEnd)
 
         // Another instance in the same folder (not possible beside the one-instance check, but a shared
         // runtime folder may hold one) writes nothing.
-        LabelFiles second(QString::fromStdString(tree.root().string()));
+        LabelFiles second(QString::fromStdString(tree.root().string()), spell.make());
         EXPECT_FALSE(second.usable());
         EXPECT_FALSE(second.write(labelfile::text, "other\n"));
         EXPECT_EQ(contentOf(dir / labelfile::text), "CPU 6%\n");
@@ -141,9 +171,96 @@ TEST(LabelFiles, WrittenOnChangeOnlyAndGoneAtTheEnd)
 
     // Without a usable folder: nothing, and no failure beyond that.
     fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    LabelFiles refused(QString::fromStdString(tree.root().string()));
+    LabelFiles refused(QString::fromStdString(tree.root().string()), spell.make());
     EXPECT_FALSE(refused.usable());
+    EXPECT_FALSE(refused.wanted());
     EXPECT_FALSE(refused.write(labelfile::text, "x\n"));
+}
+
+TEST(LabelFiles, KeptOnlyWhileSomeoneReadsThem)
+{
+    test::TempTree tree;
+    const fs::path dir = tree.root() / "corvane";
+    Spell spell;
+    LabelFiles files(QString::fromStdString(tree.root().string()), spell.make());
+    int asked = 0;
+    files.setOnWanted([&] { ++asked; });
+    ASSERT_TRUE(files.usable());
+
+    // No reader yet: nothing is written, and the folder holds the lock alone.
+    EXPECT_FALSE(files.wanted());
+    EXPECT_FALSE(files.write(labelfile::text, "CPU 5%\n"));
+    EXPECT_FALSE(fs::exists(dir / labelfile::text));
+
+    // Opens of names that are no reader's: our own temporary files, the panel's icon files, the folder itself.
+    tree.write("corvane/label-1.png", "");
+    openIn(dir, "label-1.png");
+    tree.write("corvane/.label.txt.1~", "");
+    openIn(dir, ".label.txt.1~");
+    openIn(dir, ".");
+    openIn(dir, "label.txt.missing");
+    files.takeEvents();
+    EXPECT_FALSE(files.wanted());
+    EXPECT_EQ(asked, 0);
+
+    // --print opens the lock first: the files are asked for at once, and written from then on.
+    openIn(dir, labelfile::lock);
+    files.takeEvents();
+    EXPECT_TRUE(files.wanted());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(files.write(labelfile::text, "CPU 5%\n"));
+    ASSERT_TRUE(files.write(labelfile::genmon, "<txt>CPU 5%</txt>\n"));
+
+    // Each read of a file renews the spell: 59 s, a read, 59 s more, the files are still kept.
+    spell.timer->advanceBy(std::chrono::seconds(59));
+    openIn(dir, labelfile::genmon);
+    files.takeEvents();
+    spell.timer->advanceBy(std::chrono::seconds(59));
+    EXPECT_TRUE(files.wanted());
+    EXPECT_EQ(contentOf(dir / labelfile::genmon), "<txt>CPU 5%</txt>\n");
+    EXPECT_EQ(asked, 1) << "asked for only when they were not kept";
+
+    // A minute without a reader: the files go (the lock stays), and changes are no longer written.
+    spell.timer->advanceBy(std::chrono::seconds(1));
+    EXPECT_FALSE(files.wanted());
+    EXPECT_FALSE(fs::exists(dir / labelfile::text));
+    EXPECT_FALSE(fs::exists(dir / labelfile::genmon));
+    EXPECT_TRUE(fs::exists(dir / labelfile::lock));
+    EXPECT_FALSE(lockFree(dir / labelfile::lock));
+    EXPECT_FALSE(files.write(labelfile::text, "CPU 7%\n"));
+    EXPECT_FALSE(fs::exists(dir / labelfile::text));
+
+    // The next reader asks again; the same content as before the spell ended is written again, as the file is gone.
+    openIn(dir, labelfile::lock);
+    files.takeEvents();
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(files.write(labelfile::text, "CPU 5%\n"));
+    EXPECT_EQ(contentOf(dir / labelfile::text), "CPU 5%\n");
+
+    // Withdrawn (a write that failed halfway): none is left to read.
+    files.withdraw();
+    EXPECT_FALSE(fs::exists(dir / labelfile::text));
+    EXPECT_TRUE(files.wanted());
+}
+
+TEST(LabelFiles, TheEventLoopDeliversTheReadersOpen)
+{
+    test::TempTree tree;
+    const fs::path dir = tree.root() / "corvane";
+    Spell spell;
+    LabelFiles files(QString::fromStdString(tree.root().string()), spell.make());
+    bool asked = false;
+    files.setOnWanted([&] { asked = true; });
+    openIn(dir, labelfile::lock);
+    // Events come when the loop runs, woken at least every 10 ms; bounded, so that a lost one fails rather than
+    // hangs.
+    QTimer tick;
+    tick.start(10);
+    const QDeadlineTimer limit(10'000);
+    while (!asked && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_TRUE(asked);
 }
 
 } // namespace
