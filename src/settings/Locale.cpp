@@ -2,7 +2,11 @@
 #include "Locale.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace corvane {
 
@@ -91,12 +95,26 @@ icu::Locale localeFromPosixName(const QByteArray& name)
     return locale;
 }
 
-icu::Locale regionalFormatLocale()
+namespace {
+
+// The variables the system's languages and formats are read from, as they are now. Both are asked for at every
+// label refresh and the variables almost never change: comparing them costs less than reading them into
+// lists and locales again.
+using LocaleVariables = std::array<std::string, 5>;
+
+LocaleVariables localeVariables()
 {
-    return localeFromPosixName(firstSet({"LC_ALL", "LC_NUMERIC", "LANG"}));
+    static constexpr std::array names{"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LANG", "LANGUAGE"};
+    LocaleVariables values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            values[i] = value;
+        }
+    }
+    return values;
 }
 
-SystemLanguages SystemLanguages::fromSystem()
+SystemLanguages systemLanguagesAnew()
 {
     SystemLanguages system;
     const QByteArray messages = firstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
@@ -113,6 +131,28 @@ SystemLanguages SystemLanguages::fromSystem()
     }
     system.current = regionalFormatLocale();
     return system;
+}
+
+} // namespace
+
+icu::Locale regionalFormatLocale()
+{
+    thread_local std::optional<std::pair<LocaleVariables, icu::Locale>> last;
+    LocaleVariables now = localeVariables();
+    if (!last || last->first != now) {
+        last.emplace(std::move(now), localeFromPosixName(firstSet({"LC_ALL", "LC_NUMERIC", "LANG"})));
+    }
+    return last->second;
+}
+
+SystemLanguages SystemLanguages::fromSystem()
+{
+    thread_local std::optional<std::pair<LocaleVariables, SystemLanguages>> last;
+    LocaleVariables now = localeVariables();
+    if (!last || last->first != now) {
+        last.emplace(std::move(now), systemLanguagesAnew());
+    }
+    return last->second;
 }
 
 } // namespace corvane
