@@ -67,9 +67,12 @@ make_runtime_dir() {
 
 # Reads the display number Xvfb writes to descriptor $1 once it is ready (-displayfd): up to 30 s, since on a
 # loaded machine Xvfb alone has taken more than 10. Gives up at once when the server ($2) has ended. Sets DISPLAY.
+# Xvfb writes the number and its newline in two writes: a read that times out between them keeps what it got (bash
+# leaves it in the variable), which is added to, or the next read would find the newline alone.
 read_display_number() {
-    local number="" deadline=$((${EPOCHREALTIME/./} + $(scaled_us 30)))
-    until read -r -t 0.1 number <&"$1" && [[ -n $number ]]; do
+    local number="" part deadline=$((${EPOCHREALTIME/./} + $(scaled_us 30)))
+    until IFS= read -r -t 0.1 part <&"$1" && number+=$part && [[ -n $number ]]; do
+        number+=$part
         kill -0 "$2" 2>/dev/null || return 1
         ((${EPOCHREALTIME/./} < deadline)) || return 1
     done
