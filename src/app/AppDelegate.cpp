@@ -123,7 +123,8 @@ void AppDelegate::refreshStatusImage()
                 makeMenuBarContent(m_monitor, setting::menuBarSize.read(m_settings), interfaceLocale(m_settings));
             label = m_labels.update(content, panelRendering(),
                                     labelInk(m_statusItem ? m_statusItem->hostProgram() : QString(), m_colorScheme),
-                                    screenScale(), m_statusItem ? m_statusItem->hostIconSize() : std::nullopt);
+                                    screenScale(), m_statusItem ? m_statusItem->hostIconSize() : std::nullopt,
+                                    m_statusItem ? largestUsefulIconSize(m_statusItem->hostProgram()) : std::nullopt);
             if (m_labelListener) {
                 m_labelListener(content);
             }

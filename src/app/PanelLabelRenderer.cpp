@@ -40,7 +40,8 @@ LabelInk labelInk(const QString& host, ColorScheme scheme)
 }
 
 std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& content, PanelRendering rendering,
-                                                     const LabelInk& ink, double scale, std::optional<int> iconSize)
+                                                     const LabelInk& ink, double scale, std::optional<int> iconSize,
+                                                     std::optional<int> largestIconSize)
 {
     PanelLabel label;
     label.rendering = rendering;
@@ -80,10 +81,10 @@ std::optional<PanelLabel> PanelLabelRenderer::update(const MenuBarContent& conte
         }
         const int pixels =
             iconSize ? static_cast<int>(std::lround(*iconSize * std::max(1.0, scale))) : largestMeterPixels(scale);
-        const auto key = std::pair(meterShape(content.meter, pixels), scale);
+        const auto key = std::tuple(meterShape(content.meter, pixels), scale, largestIconSize);
         if (renderingChanged || key != m_meterKey) {
             m_meterKey = key;
-            label.images = renderStatusMeters(content.meter, scale);
+            label.images = renderStatusMeters(content.meter, scale, largestIconSize);
         } else {
             label.images = m_shown->images;
         }

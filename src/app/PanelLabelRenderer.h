@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <optional>
+#include <tuple>
 
 namespace corvane {
 
@@ -34,16 +35,17 @@ class PanelLabelRenderer
 public:
     // The item's new label, or nothing when it would show the same as before. `iconSize`: the size the panel
     // draws the meter at, where known; a bar moving by a pixel at that size (at `scale`), or else at the
-    // largest size drawn, redraws the meter.
+    // largest size drawn, redraws the meter. `largestIconSize`: the largest meter worth drawing for that panel.
     std::optional<PanelLabel> update(const MenuBarContent& content, PanelRendering rendering, const LabelInk& ink,
-                                     double scale, std::optional<int> iconSize = std::nullopt);
+                                     double scale, std::optional<int> iconSize = std::nullopt,
+                                     std::optional<int> largestIconSize = std::nullopt);
     // Draw everything anew at the next update (a new item has nothing to show yet).
     void invalidate() { m_shown.reset(); }
 
 private:
     std::optional<PanelLabel> m_shown;
     QString m_imageKey; // what the label image shows: texts, size, language, colours, scale
-    std::optional<std::pair<MeterShape, double>> m_meterKey;
+    std::optional<std::tuple<MeterShape, double, std::optional<int>>> m_meterKey;
     StatusLabelRenderer m_labelRenderer;
 };
 

@@ -184,6 +184,14 @@ bool drawsIconsOnlyFromNames(const QString& program)
                                [&program](const char* name) { return sameProgram(program, QLatin1StringView(name)); });
 }
 
+std::optional<int> largestUsefulIconSize(const QString& program)
+{
+    if (sameProgram(program, QLatin1StringView("gnome-shell"))) {
+        return 32;
+    }
+    return std::nullopt;
+}
+
 bool readsToolTips(const QString& program)
 {
     return !sameProgram(program, QLatin1StringView("gnome-shell"));

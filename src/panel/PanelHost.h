@@ -77,6 +77,11 @@ bool drawsIconsOnlyFromNames(const QString& program);
 // do), so there the signal is left out.
 bool readsToolTips(const QString& program);
 
+// The largest meter, in logical pixels, worth sending a host program, where that is known. GNOME's AppIndicator
+// extension unpacks every pixmap of the item, all sizes, at each NewIcon, which cost the shell tens of
+// milliseconds each time; its icons are 16 px unless the user raises its setting, so up to twice that is drawn.
+std::optional<int> largestUsefulIconSize(const QString& program);
+
 // Whether a host program's Activate(x, y) gives offsets inside the item rather than a point on the screen
 // (waybar: a click at screen x 1090 on an item whose left edge is at 920 gave Activate(170, 15)).
 bool reportsPointsInsideItem(const QString& program);

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
@@ -123,14 +124,15 @@ QImage renderStatusMeter(const MeterLevels& levels, int size, double scale)
     return image;
 }
 
-std::vector<QImage> renderStatusMeters(const MeterLevels& levels, double scale)
+std::vector<QImage> renderStatusMeters(const MeterLevels& levels, double scale, std::optional<int> largest)
 {
+    const long limit = largest ? std::lround(*largest * std::max(1.0, scale)) : LONG_MAX;
     std::set<int> drawn;
     std::vector<std::pair<int, QImage>> bySize;
     for (const double factor : {1.0, scale}) {
         for (const int size : meterIconSizes) {
             const int pixels = static_cast<int>(std::lround(size * factor));
-            if (drawn.insert(pixels).second) {
+            if ((pixels <= limit || size == meterIconSizes.front()) && drawn.insert(pixels).second) {
                 bySize.emplace_back(pixels, renderStatusMeter(levels, size, factor));
             }
         }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -30,8 +31,10 @@ MeterShape meterShape(const MeterLevels& levels, int pixels);
 // One meter icon: `size` logical pixels square, at `scale` device pixels per logical pixel.
 QImage renderStatusMeter(const MeterLevels& levels, int size, double scale);
 
-// The meter at every size of meterIconSizes, at 1× and at `scale`, smallest first (each device size once).
-std::vector<QImage> renderStatusMeters(const MeterLevels& levels, double scale);
+// The meter at every size of meterIconSizes, at 1× and at `scale`, smallest first (each device size once); only
+// those up to `largest` logical pixels (at `scale`) where it is given, and always the smallest.
+std::vector<QImage> renderStatusMeters(const MeterLevels& levels, double scale,
+                                       std::optional<int> largest = std::nullopt);
 
 // The largest device size renderStatusMeters draws: a bar moving by a pixel there is the least change a
 // panel can show.

@@ -43,6 +43,10 @@ TEST(PanelHost, RenderingForEachHostProgram)
         // Of these, gnome-shell alone never reads a tooltip back (the extension shows none).
         EXPECT_EQ(readsToolTips(QString::fromLatin1(c.program)), std::string_view(c.program) != "gnome-shell")
             << c.program;
+        // And alone gets fewer meter sizes: up to twice its 16 px.
+        EXPECT_EQ(largestUsefulIconSize(QString::fromLatin1(c.program)),
+                  std::string_view(c.program) == "gnome-shell" ? std::optional(32) : std::nullopt)
+            << c.program;
     }
 }
 

@@ -71,6 +71,22 @@ TEST(StatusMeter, EverySizeAPanelAsksFor)
     EXPECT_EQ(widths, (std::vector<int>{16, 22, 24, 32, 44, 48, 64, 96, 128}));
     EXPECT_EQ(widths.back(), largestMeterPixels(2.0));
     EXPECT_EQ(renderStatusMeters(levels, 1.5).back().width(), 96);
+
+    // Up to a largest size (at the scale), the smallest always.
+    struct Case
+    {
+        double scale;
+        int largest;
+        std::vector<int> widths;
+    };
+    for (const Case& c : {Case{1.0, 32, {16, 22, 24, 32}}, Case{2.0, 32, {16, 22, 24, 32, 44, 48, 64}},
+                          Case{1.0, 20, {16}}, Case{1.0, 8, {16}}}) {
+        std::vector<int> drawn;
+        for (const QImage& image : renderStatusMeters(levels, c.scale, c.largest)) {
+            drawn.push_back(image.width());
+        }
+        EXPECT_EQ(drawn, c.widths) << c.scale << " " << c.largest;
+    }
 }
 
 TEST(StatusMeter, ReadsOnALightPanelAndOnADarkOne)
