@@ -27,15 +27,18 @@ log "registered: $SERVICE"
 
 # Waits up to $1 s (times the factor) for our item to be listed under a name other than $SERVICE; sets ELAPSED,
 # the milliseconds taken since $2 (an EPOCHREALTIME), and takes the new name.
+# POLL_MS: how long the look that found it took, by which the name may have been seen late.
 NEW=""
 wait_for_new_name() {
-    local limit=$1 since=$2 now
+    local limit=$1 since=$2 now looked
     local deadline=$((${since/./} + $(scaled_us "$limit")))
     while ((${EPOCHREALTIME/./} < deadline)); do
+        looked=$EPOCHREALTIME
         now=$(ours)
         if [[ -n $now && $now != "$SERVICE" ]]; then
             NEW=$now
             ELAPSED=$(((${EPOCHREALTIME/./} - ${since/./}) / 1000))
+            POLL_MS=$(((${EPOCHREALTIME/./} - ${looked/./}) / 1000))
             return 0
         fi
         sleep 0.05
@@ -45,15 +48,20 @@ wait_for_new_name() {
 # Past the 3 s that follow a placement (the program's own delay), so a trigger is served after its own delay.
 settle() { sleep "$(scaled 0.2 3)"; }
 
-# Measures one trigger ($2: a command) against its expected delay in ms ($1): the new name must come within
-# [delay, delay + 1.5 s (times the factor)]: never early, and late only by what the machine adds.
+# Measures one trigger ($2: a command) against its expected delay in ms ($1): never early, counted from before
+# the command; and late only by what the machine adds, counted from the command's end (a loaded machine can take
+# a second to deliver a click): 1.5 s (times the factor), and twice the time a look at the bus took, by which the
+# slowest of the machine's steps (the panel's, the bus's, ours) shows.
 expect_replacement() {
     local delay=$1 what=$2; shift 2
     settle
     local since=$EPOCHREALTIME
     "$@"
+    local sent=$(((${EPOCHREALTIME/./} - ${since/./}) / 1000))
     wait_for_new_name 6 "$since" || fail "$what: the item was not re-registered within 6 s"
-    ((ELAPSED >= delay && ELAPSED <= delay + $(scaled_us 1.5) / 1000)) || fail "$what: re-registered after $ELAPSED ms, expected about $delay"
+    local late=$((ELAPSED - sent - delay)) allowed=$(($(scaled_us 1.5) / 1000 + 2 * POLL_MS))
+    ((ELAPSED >= delay && late <= allowed)) ||
+        fail "$what: re-registered after $ELAPSED ms (the trigger took $sent ms to send, a look $POLL_MS ms), expected about $delay"
     log "$what: re-registered as $NEW after $ELAPSED ms"
     SERVICE=$NEW
 }
