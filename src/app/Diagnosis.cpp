@@ -228,6 +228,12 @@ void writeSettings(QTextStream& out, const QString& path)
         return;
     }
     out << '\n';
+    if (contents.state == settingsfile::Contents::State::notAFile) {
+        out << "  is " << settingsfile::nodeKind(path)
+            << ", not a regular file: every setting at its default, changes last for the session, and it is left "
+               "as it is\n";
+        return;
+    }
     const std::optional<IniDocument> document =
         contents.state == settingsfile::Contents::State::readable ? IniDocument::parse(contents.bytes) : std::nullopt;
     if (!document) {

@@ -184,7 +184,11 @@ std::pair<QString, QString> lineAt(const QString& text, qsizetype start)
         return {text.sliced(start), QString()};
     }
     const bool crlf = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
-    return {text.sliced(start, end - start), crlf ? QStringLiteral("\r\n") : text.sliced(end, 1)};
+    // Literals, which take no memory of their own: a large file has many lines.
+    const QString ending = crlf                 ? QStringLiteral("\r\n")
+                           : text[end] == u'\n' ? QStringLiteral("\n")
+                                                : QStringLiteral("\r");
+    return {text.sliced(start, end - start), ending};
 }
 
 } // namespace
@@ -264,22 +268,23 @@ IniValue unescapedValue(QStringView raw)
     return {IniValue::Kind::text, current};
 }
 
-std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
+template <typename Visit> bool IniDocument::scan(const QByteArray& bytes, QString* bom, Visit visit)
 {
     if (bytes.contains('\0')) {
-        return std::nullopt;
+        return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    IniDocument document;
     QByteArrayView body = bytes;
     if (body.startsWith("\xef\xbb\xbf")) {
-        document.m_bom = QChar(0xfeff); // kept as it is, and not part of the first line
+        if (bom) {
+            *bom = QChar(0xfeff); // kept as it is, and not part of the first line
+        }
         body = body.sliced(3);
     }
     const QString text = utf8.decode(body);
     if (utf8.hasError()) {
-        return std::nullopt;
+        return false;
     }
     QString section;
     qsizetype start = 0;
@@ -293,27 +298,161 @@ std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
             // A comment. ("#" lines are comments to people; QSettings ignores them as lines without a key.)
             const LineScan scan = scanLine(trimmed);
             if (trimmed.startsWith(u'#') && scan.runsOn) {
-                return std::nullopt; // QSettings would join the next line to it
+                return false; // QSettings would join the next line to it
             }
         } else if (trimmed.startsWith(u'[')) {
             if (!trimmed.contains(u']')) {
-                return std::nullopt;
+                return false;
             }
             section = sectionOfHeader(trimmed);
             line.section = section;
         } else {
             const LineScan scan = scanLine(trimmed);
             if (scan.runsOn || scan.equals < 0) {
-                return std::nullopt; // joined lines, or no key: QSettings would read something else
+                return false; // joined lines, or no key: QSettings would read something else
             }
             const QString name = unescapedKey(trimmed.first(scan.equals).trimmed());
             line.key = section.isEmpty() ? name : section + u'/' + name;
             const qsizetype valueEnd = scan.semicolon < 0 ? trimmed.size() : scan.semicolon;
             line.rawValue = trimmed.sliced(scan.equals + 1, valueEnd - scan.equals - 1).toString();
         }
-        document.m_lines.append(std::move(line));
+        visit(std::move(line));
+    }
+    return true;
+}
+
+std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
+{
+    IniDocument document;
+    if (!scan(bytes, &document.m_bom, [&document](Line&& line) { document.m_lines.append(std::move(line)); })) {
+        return std::nullopt;
     }
     return document;
+}
+
+std::optional<IniValues> IniValues::read(const QByteArray& bytes)
+{
+    IniValues values;
+    const bool read = IniDocument::scan(bytes, nullptr, [&values](IniDocument::Line&& line) {
+        if (line.key) {
+            values.append(line.key->toUtf8(), unescapedValue(line.rawValue));
+        }
+    });
+    if (!read) {
+        return std::nullopt;
+    }
+    values.settle();
+    return values;
+}
+
+IniValues IniValues::fromMap(const QMap<QString, IniValue>& values)
+{
+    IniValues packed;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        packed.append(it.key().toUtf8(), *it);
+    }
+    packed.settle();
+    return packed;
+}
+
+IniValues::Entry IniValues::append(QByteArrayView key, const IniValue& value)
+{
+    Entry entry;
+    entry.keyStart = static_cast<qint32>(m_chars.size());
+    entry.keyLength = static_cast<qint32>(key.size());
+    m_chars.append(key);
+    entry.kind = value.kind;
+    if (value.kind == IniValue::Kind::text) {
+        const QByteArray text = value.text.toUtf8();
+        entry.textStart = static_cast<qint32>(m_chars.size());
+        entry.textLength = static_cast<qint32>(text.size());
+        m_chars.append(text);
+    }
+    m_entries.push_back(entry);
+    return entry;
+}
+
+void IniValues::settle()
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [this](const Entry& a, const Entry& b) { return keyOf(a) < keyOf(b); });
+    // Of equal keys, the last in the file (the last after a stable sort) is the one QSettings reads.
+    QList<Entry> kept;
+    kept.reserve(m_entries.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (i + 1 < m_entries.size() && keyOf(m_entries[i]) == keyOf(m_entries[i + 1])) {
+            continue;
+        }
+        kept.push_back(m_entries[i]);
+    }
+    m_entries = std::move(kept);
+    m_chars.squeeze();
+}
+
+QByteArrayView IniValues::keyOf(const Entry& entry) const
+{
+    return QByteArrayView(m_chars).sliced(entry.keyStart, entry.keyLength);
+}
+
+QByteArrayView IniValues::textOf(const Entry& entry) const
+{
+    return QByteArrayView(m_chars).sliced(entry.textStart, entry.textLength);
+}
+
+IniValue IniValues::valueOf(const Entry& entry) const
+{
+    return entry.kind == IniValue::Kind::text ? IniValue{entry.kind, QString::fromUtf8(textOf(entry))}
+                                              : IniValue{entry.kind, {}};
+}
+
+std::optional<IniValue> IniValues::value(const QString& key) const
+{
+    const QByteArray wanted = key.toUtf8();
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QByteArrayView(wanted),
+                                        [this](const Entry& e, QByteArrayView k) { return keyOf(e) < k; });
+    if (found == m_entries.end() || keyOf(*found) != QByteArrayView(wanted)) {
+        return std::nullopt;
+    }
+    return valueOf(*found);
+}
+
+QMap<QString, IniValue> IniValues::toMap() const
+{
+    QMap<QString, IniValue> map;
+    for (const Entry& entry : m_entries) {
+        map.insert(QString::fromUtf8(keyOf(entry)), valueOf(entry));
+    }
+    return map;
+}
+
+void IniValues::set(const QString& key, const std::optional<IniValue>& value)
+{
+    const QByteArray wanted = key.toUtf8();
+    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QByteArrayView(wanted),
+                                  [this](const Entry& e, QByteArrayView k) { return keyOf(e) < k; });
+    const bool present = found != m_entries.end() && keyOf(*found) == QByteArrayView(wanted);
+    if (!value) {
+        if (present) {
+            m_entries.erase(found);
+        }
+        return;
+    }
+    const auto at = found - m_entries.begin();
+    const Entry entry = append(wanted, *value); // at the end of the index, for now
+    m_entries.removeLast();
+    if (present) {
+        m_entries[at] = entry;
+    } else {
+        m_entries.insert(at, entry);
+    }
+}
+
+bool operator==(const IniValues& a, const IniValues& b)
+{
+    return std::equal(a.m_entries.begin(), a.m_entries.end(), b.m_entries.begin(), b.m_entries.end(),
+                      [&](const IniValues::Entry& x, const IniValues::Entry& y) {
+                          return x.kind == y.kind && a.keyOf(x) == b.keyOf(y) && a.textOf(x) == b.textOf(y);
+                      });
 }
 
 QByteArray IniDocument::bytes() const

@@ -25,6 +25,47 @@ struct IniValue
     friend bool operator==(const IniValue&, const IniValue&) = default;
 };
 
+// Every key of a settings file with its value, as IniDocument::values() reads them, packed for a file that may be
+// large: the keys and texts in one UTF-8 buffer, and a sorted index into it. What the settings store holds while
+// the program runs; a few bytes over the file's own size per key.
+class IniValues
+{
+public:
+    IniValues() = default;
+
+    // Absent when IniDocument::parse would refuse the bytes.
+    static std::optional<IniValues> read(const QByteArray& bytes);
+    static IniValues fromMap(const QMap<QString, IniValue>& values);
+
+    [[nodiscard]] std::optional<IniValue> value(const QString& key) const;
+    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    [[nodiscard]] QMap<QString, IniValue> toMap() const;
+
+    // Sets (or with no value, removes) one key.
+    void set(const QString& key, const std::optional<IniValue>& value);
+
+    friend bool operator==(const IniValues& a, const IniValues& b);
+
+private:
+    struct Entry
+    {
+        qint32 keyStart = 0;
+        qint32 keyLength = 0;
+        qint32 textStart = 0;
+        qint32 textLength = 0;
+        IniValue::Kind kind = IniValue::Kind::text;
+    };
+    [[nodiscard]] QByteArrayView keyOf(const Entry& entry) const;
+    [[nodiscard]] QByteArrayView textOf(const Entry& entry) const;
+    [[nodiscard]] IniValue valueOf(const Entry& entry) const;
+    Entry append(QByteArrayView key, const IniValue& value);
+    // Sorts the index by key and keeps each key's last entry, as QSettings reads a key given twice.
+    void settle();
+
+    QByteArray m_chars;
+    QList<Entry> m_entries; // shared by copies, as the store's file values and what it shows are when equal
+};
+
 // The settings file as text, line by line, in the INI dialect of QSettings (sections, percent-encoded keys,
 // quoted and escaped values), so that files written by earlier versions or by hand keep working.
 //
@@ -55,6 +96,8 @@ public:
     static QString escapedText(const QString& text);
 
 private:
+    friend class IniValues;
+
     struct Line
     {
         QString text;   // without its line ending
@@ -65,6 +108,9 @@ private:
         // For section headers: the section's name ("" for [General]).
         std::optional<QString> section;
     };
+
+    // Each line of `bytes` in turn, as parse() reads it, to `visit`; false when parse() would refuse them.
+    template <typename Visit> static bool scan(const QByteArray& bytes, QString* bom, Visit visit);
 
     void setRaw(const QString& key, const QString& rawValue);
     // A key's line takes `rawValue` as its value.

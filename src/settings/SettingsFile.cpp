@@ -60,13 +60,20 @@ Contents read(const QString& path, qint64 maxSize)
     if (::stat(encoded(path).constData(), &info) != 0) {
         return {errno == ENOENT || errno == ENOTDIR ? Contents::State::absent : Contents::State::unreadable, {}};
     }
-    // Only a regular file: opening a FIFO would wait for a writer.
-    if (!S_ISREG(info.st_mode) || info.st_size > maxSize) {
+    // Only a regular file: opening a FIFO would wait for a writer, and opening a device may act on it.
+    if (!S_ISREG(info.st_mode)) {
+        return {Contents::State::notAFile, {}};
+    }
+    if (info.st_size > maxSize) {
         return {Contents::State::unreadable, {}};
     }
-    Descriptor file{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    Descriptor file{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) {
         return {errno == ENOENT || errno == ENOTDIR ? Contents::State::absent : Contents::State::unreadable, {}};
+    }
+    // Replaced between the look and the opening.
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {Contents::State::notAFile, {}};
     }
     // Room for the size just taken and a byte more, growing (up to one byte past the limit) if the file grew since:
     // a buffer of the whole limit on every read would raise glibc's mmap threshold, and the heap would then keep
@@ -99,6 +106,31 @@ Contents read(const QString& path, qint64 maxSize)
     return {Contents::State::readable, bytes};
 }
 
+QString nodeKind(const QString& path)
+{
+    struct stat info
+    {};
+    if (::stat(encoded(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("a folder");
+    }
+    if (S_ISCHR(info.st_mode)) {
+        return QStringLiteral("a character device");
+    }
+    if (S_ISBLK(info.st_mode)) {
+        return QStringLiteral("a block device");
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return QStringLiteral("a FIFO");
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return QStringLiteral("a socket");
+    }
+    return QStringLiteral("not a regular file");
+}
+
 QString resolvedTarget(const QString& path)
 {
     QString current = path;
@@ -116,7 +148,12 @@ QString resolvedTarget(const QString& path)
 
 WriterState writers(const QString& path)
 {
-    Descriptor file{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat seen
+    {};
+    if (::stat(encoded(path).constData(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
+        return WriterState::none; // not opened: opening a device may act on it
+    }
+    Descriptor file{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) {
         return errno == ENOENT ? WriterState::none : WriterState::unknown;
     }
@@ -203,6 +240,16 @@ std::optional<QString> moveAside(const QString& path, int& error)
     const QString base = path + QStringLiteral(".unreadable-") + QDate::currentDate().toString(Qt::ISODate);
     const QByteArray from = encoded(path);
     error = 0;
+    struct stat info
+    {};
+    if (::lstat(from.constData(), &info) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = EPERM;
+        return std::nullopt;
+    }
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
         const QByteArray to = encoded(target);

@@ -15,7 +15,8 @@ struct Contents
     {
         absent,     // no file (a link to nothing counts as none)
         readable,   // a regular file within the size limit, read whole
-        unreadable, // something else in its place, too large, or not openable
+        unreadable, // a regular file too large or not openable, or an entry that can't be looked at
+        notAFile,   // a device, FIFO, socket or folder, or a link to one: never opened, moved or replaced
     };
     State state = State::absent;
     QByteArray bytes;
@@ -28,6 +29,10 @@ QString folderOf(const QString& path);
 
 // Reads at most `maxSize` bytes; a larger file is unreadable and is not read at all.
 Contents read(const QString& path, qint64 maxSize);
+
+// What stands at `path`, following links, in words for a message ("a character device", "a FIFO"...); empty
+// for a regular file or nothing.
+QString nodeKind(const QString& path);
 
 // Where writes to `path` land: the final target when it is a symbolic link (a link to nothing too), else the
 // path itself.
@@ -57,7 +62,8 @@ Written writeBeside(const QString& target, const QByteArray& bytes);
 int replace(const QString& temporaryPath, const QString& target);
 
 // Moves the file aside to "<path>.unreadable-<date>[-n]", never over an earlier one. Returns the new name,
-// or nothing with `error` set (ENOENT when the file went away meanwhile).
+// or nothing with `error` set (ENOENT when the file went away meanwhile, EPERM when something other than a
+// regular file stands there: a device node or a FIFO is the system's or another program's, never ours to move).
 std::optional<QString> moveAside(const QString& path, int& error);
 
 // Creates the folder and the folders above it. Returns 0 or the errno.

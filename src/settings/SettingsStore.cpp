@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +34,6 @@ constexpr int kLongestRetryMs = 8000;
 // A save that finds the file changed between its reading and its renaming starts again, this often at most.
 constexpr int kSaveAttempts = 5;
 
-QString nameOf(const QString& path)
-{
-    return path.sliced(path.lastIndexOf(u'/') + 1);
-}
-
 void apply(IniDocument& document, const QString& key, const std::optional<QString>& text, bool integer)
 {
     if (!text) {
@@ -45,6 +44,26 @@ void apply(IniDocument& document, const QString& key, const std::optional<QStrin
         document.setText(key, *text);
     }
 }
+
+// Hands the memory that reading or writing a large file took back to the system, once everything made of it is
+// gone: declared before those, it goes after them. A settings file is a few hundred bytes; after a large one the
+// heap would keep the pages its reading used.
+struct TrimWhenDone
+{
+    qint64 size = 0;
+    TrimWhenDone() = default;
+    TrimWhenDone(const TrimWhenDone&) = delete;
+    TrimWhenDone& operator=(const TrimWhenDone&) = delete;
+    ~TrimWhenDone()
+    {
+#ifdef __GLIBC__
+        constexpr qint64 kLargeFile = 64 * 1024;
+        if (size > kLargeFile) {
+            ::malloc_trim(0);
+        }
+#endif
+    }
+};
 
 } // namespace
 
@@ -87,11 +106,11 @@ QString SettingsStore::defaultFilePath()
 
 std::optional<QString> SettingsStore::string(const QString& key) const
 {
-    const auto found = m_values.constFind(key);
-    if (found == m_values.cend() || found->kind != IniValue::Kind::text) {
+    std::optional<IniValue> found = m_values.value(key);
+    if (!found || found->kind != IniValue::Kind::text) {
         return std::nullopt;
     }
-    return found->text;
+    return std::move(found->text);
 }
 
 std::optional<qint64> SettingsStore::integer(const QString& key) const
@@ -127,22 +146,20 @@ void SettingsStore::change(Change change)
     emit changed();
 }
 
-QMap<QString, IniValue> SettingsStore::fileValues() const
-{
-    return m_document ? m_document->values() : QMap<QString, IniValue>();
-}
-
 void SettingsStore::recompute()
 {
-    QMap<QString, IniValue> values = fileValues();
+    IniValues values = m_fileValues.value_or(IniValues());
     for (const Change& c : m_pending) {
-        if (c.text) {
-            values.insert(c.key, IniValue{IniValue::Kind::text, *c.text});
-        } else {
-            values.remove(c.key);
-        }
+        values.set(c.key, c.text ? std::optional(IniValue{IniValue::Kind::text, *c.text}) : std::nullopt);
     }
     m_values = std::move(values);
+}
+
+SettingsStore::Seen SettingsStore::Seen::of(const Contents& contents)
+{
+    // A hash, not the bytes: a file rewritten with the same length and another content a hash can't tell apart
+    // would have to be made on purpose, and the store would only miss that one edit.
+    return {contents.state, contents.bytes.size(), qHash(contents.bytes, 0x636f7276)};
 }
 
 bool SettingsStore::busy()
@@ -176,35 +193,35 @@ void SettingsStore::reload()
     if (m_path.isEmpty()) {
         return;
     }
+    TrimWhenDone trim;
     if (busy()) {
         retryLater(); // half written, maybe: read it once its writer is done
         return;
     }
     m_nextRetryMs = kRetryMs;
     const Contents now = settingsfile::read(settingsfile::resolvedTarget(m_path), kMaxFileSize);
-    if (now == m_disk) {
+    const Seen seen = Seen::of(now);
+    trim.size = std::max(now.bytes.size(), m_disk.size);
+    if (seen == m_disk) {
         return;
     }
-    std::optional<IniDocument> document;
+    std::optional<IniValues> read;
     if (now.state == Contents::State::readable) {
-        document = IniDocument::parse(now.bytes);
+        read = IniValues::read(now.bytes);
     }
-    const QMap<QString, IniValue> before = fileValues();
-    const QMap<QString, IniValue> after = document ? document->values() : QMap<QString, IniValue>();
-    const QMap<QString, IniValue> shown = m_values;
-    m_disk = now;
-    m_document = std::move(document);
-    if (m_document || m_disk.state == Contents::State::absent) {
+    const IniValues before = m_fileValues.value_or(IniValues());
+    const IniValues after = read.value_or(IniValues());
+    const IniValues shown = m_values;
+    m_disk = seen;
+    m_fileValues = std::move(read);
+    if (m_fileValues || m_disk.state == Contents::State::absent) {
         m_detached = false; // a readable file (or none) again: it can take our changes
     }
+    noteNotAFile();
     // An outside edit of a key is newer than a change of ours that is still waiting: the edit wins.
-    const auto valueIn = [](const QMap<QString, IniValue>& values, const QString& key) {
-        const auto found = values.constFind(key);
-        return found == values.cend() ? std::nullopt : std::optional(*found);
-    };
-    m_pending.removeIf([&](const Change& c) { return valueIn(before, c.key) != valueIn(after, c.key); });
+    m_pending.removeIf([&](const Change& c) { return before.value(c.key) != after.value(c.key); });
     recompute();
-    if (m_values != shown) {
+    if (!(m_values == shown)) {
         emit changed();
     }
     if (!m_pending.isEmpty()) {
@@ -217,6 +234,7 @@ void SettingsStore::save()
     if (m_pending.isEmpty() || m_path.isEmpty() || m_detached) {
         return;
     }
+    TrimWhenDone trim;
     if (busy()) {
         retryLater(); // written once the writer has closed the file
         return;
@@ -224,9 +242,15 @@ void SettingsStore::save()
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         const QString target = settingsfile::resolvedTarget(m_path);
         Contents current = settingsfile::read(target, kMaxFileSize);
+        trim.size = std::max(trim.size, current.bytes.size());
         std::optional<IniDocument> document;
         if (current.state == Contents::State::readable) {
             document = IniDocument::parse(current.bytes);
+        }
+        if (current.state == Contents::State::notAFile) {
+            m_disk = Seen::of(current);
+            noteNotAFile(); // kept for the session, and written once a file (or nothing) is there again
+            return;
         }
         if (current.state != Contents::State::absent && !document) {
             if (!setAsideUnreadable(target)) {
@@ -242,8 +266,8 @@ void SettingsStore::save()
         }
         const QByteArray bytes = document->bytes();
         if (current.state == Contents::State::readable && bytes == current.bytes) {
-            m_disk = current;
-            m_document = std::move(document);
+            m_fileValues = IniValues::fromMap(document->values());
+            m_disk = Seen::of(current);
             m_pending.clear();
             setProblem({}, 0);
             recompute();
@@ -271,11 +295,12 @@ void SettingsStore::save()
             setProblem(QString::fromUtf8(std::strerror(error)), error);
             return;
         }
-        m_disk = {Contents::State::readable, bytes};
-        m_document = std::move(document);
+        m_fileValues = IniValues::fromMap(document->values());
+        m_disk = Seen::of({Contents::State::readable, bytes});
         m_pending.clear();
         setProblem({}, 0);
         recompute();
+        trim.size = std::max(trim.size, bytes.size());
         watch(); // the folder may be new
         return;
     }
@@ -319,32 +344,152 @@ void SettingsStore::setProblem(const QString& problem, int error)
     }
 }
 
+void SettingsStore::noteNotAFile()
+{
+    if (m_disk.state != Contents::State::notAFile) {
+        if (!m_notAFileProblem.isEmpty() && m_problem == m_notAFileProblem) {
+            setProblem({}, 0);
+        }
+        m_notAFileProblem.clear();
+        return;
+    }
+    if (!m_notAFileProblem.isEmpty()) {
+        return; // said already
+    }
+    const QString target = settingsfile::resolvedTarget(m_path);
+    const QString kind = settingsfile::nodeKind(target);
+    const QString what = target == m_path ? m_path : QStringLiteral("%1 (a link to %2)").arg(m_path, target);
+    std::fprintf(stderr,
+                 "corvane: the settings file %s is %s, not a regular file; it is left as it is, and settings last "
+                 "for this session\n",
+                 qPrintable(what), qPrintable(kind));
+    m_notAFileProblem = QStringLiteral("%1 is %2, not a regular file").arg(target, kind);
+    setProblem(m_notAFileProblem, 0);
+}
+
+namespace {
+
+constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kEntryEvents = kSelfEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t kFileEvents = kEntryEvents | IN_MODIFY | IN_CLOSE_WRITE;
+// Links followed on the way to the file, at most, as the kernel's own limit.
+constexpr int kMaxLinks = 40;
+
+// What to watch on the way to a file: every folder that leads to it (its move or deletion changes what the
+// path names), the names of the links on the way in their folders (a link can be re-pointed without touching
+// anything it points to), and the file's own name in its folder. Where the way ends early (a folder not
+// there yet), the last folder that is there is watched for the name that is missing.
+struct WatchPlan
+{
+    struct Folder
+    {
+        uint32_t mask = kSelfEvents;
+        QSet<QString> fileNames;
+        QSet<QString> pathNames;
+    };
+    QMap<QString, Folder> folders;
+    int links = 0;
+
+    void self(const QString& folder) { folders[folder].mask |= kSelfEvents; }
+    void entry(const QString& folder, const QString& name)
+    {
+        Folder& f = folders[folder];
+        f.mask |= kEntryEvents;
+        f.pathNames.insert(name);
+    }
+    void file(const QString& folder, const QString& name)
+    {
+        Folder& f = folders[folder];
+        f.mask |= kFileEvents;
+        f.fileNames.insert(name);
+    }
+
+    // Walks `path` (absolute) from the root, resolving each link as the kernel would.
+    void walk(const QString& path)
+    {
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        QString current = QStringLiteral("/");
+        const auto join = [](const QString& folder, const QString& name) {
+            return folder == u'/' ? u'/' + name : folder + u'/' + name;
+        };
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString& name = parts[i];
+            const bool last = i + 1 == parts.size();
+            if (name == u'.') {
+                continue;
+            }
+            if (name == QStringLiteral("..")) {
+                current = folderOf(current); // `current` holds no link: its parent is the folder above
+                continue;
+            }
+            const QString next = join(current, name);
+            struct stat info
+            {};
+            if (::lstat(QFile::encodeName(next).constData(), &info) != 0) {
+                if (last) {
+                    file(current, name);
+                } else {
+                    entry(current, name); // the first sign of the rest of the way
+                }
+                return;
+            }
+            if (S_ISLNK(info.st_mode)) {
+                last ? file(current, name) : entry(current, name);
+                const QString target = QFile::decodeName(linkText(next));
+                if (target.isEmpty() || ++links > kMaxLinks) {
+                    return;
+                }
+                QString rest = target.startsWith(u'/') ? target : join(current, target);
+                for (qsizetype j = i + 1; j < parts.size(); ++j) {
+                    rest += u'/' + parts[j];
+                }
+                walk(rest);
+                return;
+            }
+            if (last) {
+                file(current, name);
+                return;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                entry(current, name); // a file where a folder should be: its replacement by one counts
+                return;
+            }
+            self(next);
+            current = next;
+        }
+    }
+
+    static QByteArray linkText(const QString& path)
+    {
+        std::array<char, PATH_MAX> buffer{};
+        const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
+        return n <= 0 || static_cast<std::size_t>(n) == buffer.size() ? QByteArray() : QByteArray(buffer.data(), n);
+    }
+};
+
+} // namespace
+
 void SettingsStore::watch()
 {
     if (m_inotify < 0) {
         return;
     }
-    // The folders of the file and of its link's target, or while a folder is missing, the nearest one above
-    // it that exists: its change is the first sign of a settings file to come.
-    QSet<QString> folders;
-    for (const QString& path : {m_path, settingsfile::resolvedTarget(m_path)}) {
-        QString folder = folderOf(path);
-        struct stat info
-        {};
-        while (folder != QStringLiteral("/") &&
-               (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-            folder = folderOf(folder);
+    WatchPlan plan;
+    plan.walk(m_path);
+    QHash<int, Watch> watches;
+    for (auto it = plan.folders.cbegin(); it != plan.folders.cend(); ++it) {
+        const int wd = ::inotify_add_watch(m_inotify, QFile::encodeName(it.key()).constData(), it->mask);
+        if (wd < 0) {
+            continue;
         }
-        folders.insert(folder);
-    }
-    constexpr uint32_t mask = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    QHash<int, QString> watches;
-    for (const QString& folder : folders) {
-        const int wd = ::inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), mask);
-        if (wd >= 0) {
-            watches.insert(wd, folder);
+        // Two paths to one folder (a link to a folder on the way) share its watch: their masks add up.
+        if (const auto seen = watches.find(wd); seen != watches.end()) {
+            ::inotify_add_watch(m_inotify, QFile::encodeName(it.key()).constData(), it->mask | IN_MASK_ADD);
+            seen->fileNames.unite(it->fileNames);
+            seen->pathNames.unite(it->pathNames);
+            continue;
         }
+        watches.insert(wd, Watch{it->fileNames, it->pathNames});
     }
     for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
         if (!watches.contains(it.key())) {
@@ -356,7 +501,6 @@ void SettingsStore::watch()
 
 void SettingsStore::inotifyEvents()
 {
-    const QString target = settingsfile::resolvedTarget(m_path);
     bool rewatch = false;
     bool settled = false;
     alignas(inotify_event) std::array<char, 16384> buffer{};
@@ -368,7 +512,7 @@ void SettingsStore::inotifyEvents()
         for (ssize_t offset = 0; offset < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            const EventNeeds needs = noteEvent(*event, target);
+            const EventNeeds needs = noteEvent(*event);
             rewatch = rewatch || needs.rewatch;
             settled = settled || needs.settled;
         }
@@ -384,21 +528,25 @@ void SettingsStore::inotifyEvents()
     }
 }
 
-SettingsStore::EventNeeds SettingsStore::noteEvent(const inotify_event& event, const QString& target)
+SettingsStore::EventNeeds SettingsStore::noteEvent(const inotify_event& event)
 {
+    if ((event.mask & IN_IGNORED) != 0 && !m_watches.contains(event.wd)) {
+        return {}; // a watch given up here
+    }
     if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) != 0) {
+        // A folder on the way moved or went (or events were lost): the path may lead elsewhere now.
         return {.rewatch = true, .settled = true};
     }
-    const QString folder = m_watches.value(event.wd);
-    const QString ourFolder = folderOf(m_path);
-    const QString targetFolder = folderOf(target);
-    const QString name = event.len > 0 ? QFile::decodeName(event.name) : QString();
-    const bool ours =
-        (folder == ourFolder && name == nameOf(m_path)) || (folder == targetFolder && name == nameOf(target));
-    if (!ours) {
-        // In a folder above a missing one, anything may be the start of the path.
-        const bool above = folder != ourFolder && folder != targetFolder;
-        return {.rewatch = above, .settled = above};
+    const auto watch = m_watches.constFind(event.wd);
+    if (watch == m_watches.cend() || event.len == 0) {
+        return {};
+    }
+    const QString name = QFile::decodeName(event.name);
+    if (watch->pathNames.contains(name)) {
+        return {.rewatch = true, .settled = true}; // a folder or a link on the way came, went or was replaced
+    }
+    if (!watch->fileNames.contains(name)) {
+        return {};
     }
     EventNeeds needs;
     if ((event.mask & (IN_MODIFY | IN_CREATE)) != 0) {

@@ -30,9 +30,14 @@ namespace corvane {
 //   that is still waiting.
 // - `changed` is emitted once after every write or removal made here, and after an outside change that
 //   changed a value.
-// - A file that can't be parsed (over 1 MiB, binary, not UTF-8, lines QSettings would read otherwise, not a
-//   regular file) reads as empty, so defaults apply, and is never written over: before the first write it is
-//   moved aside to "<file>.unreadable-<date>", and a line on stderr names both files.
+// - A file that can't be parsed (too large, binary, not UTF-8, lines QSettings would read otherwise) reads as
+//   empty, so defaults apply, and is never written over: before the first write it is moved aside to
+//   "<file>.unreadable-<date>", and a line on stderr names both files.
+// - Anything else in the file's place (a device, a FIFO, a socket, a folder, or a link to one: the dotfiles
+//   trick "corvane.conf -> /dev/null") is never opened, moved nor replaced: settings then last for the session,
+//   and one line on stderr and `saveProblem()` say why.
+// - The folders on the way to the file are followed: a folder moved, deleted or replaced, or a link on the way
+//   re-pointed, and the file found at the path now is read, and later edits of it too.
 // - A write that fails leaves the old file whole and keeps the change for the session; one line on stderr per
 //   cause, and `saveProblem()` says why until a save succeeds. With no file path at all (no home folder),
 //   every change lasts for the session.
@@ -86,6 +91,8 @@ private:
     [[nodiscard]] bool busy();
     void setProblem(const QString& problem, int error);
     void recompute();
+    // Says once why a device, FIFO, folder... in the file's place is left alone, or takes it back when it went.
+    void noteNotAFile();
     void watch();
     void inotifyEvents();
     // What an event in a watched folder asks for: watching again (a folder or a link came or went), reading the
@@ -95,23 +102,41 @@ private:
         bool rewatch = false;
         bool settled = false;
     };
-    EventNeeds noteEvent(const inotify_event& event, const QString& target);
+    EventNeeds noteEvent(const inotify_event& event);
     void retryLater();
-    [[nodiscard]] QMap<QString, IniValue> fileValues() const;
 
     QString m_path;
-    settingsfile::Contents m_disk;
-    std::optional<IniDocument> m_document; // m_disk parsed, when it could be
+    // What was last read of the file: enough to tell a change, without keeping a large file's bytes.
+    struct Seen
+    {
+        settingsfile::Contents::State state = settingsfile::Contents::State::absent;
+        qsizetype size = 0;
+        size_t digest = 0;
+
+        static Seen of(const settingsfile::Contents& contents);
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    Seen m_disk;
+    std::optional<IniValues> m_fileValues; // the file's values, when it could be read
     QList<Change> m_pending;               // made here, not yet on disk
-    QMap<QString, IniValue> m_values;      // what reads give: the file with the pending changes on top
+    IniValues m_values;                    // what reads give: the file with the pending changes on top
     bool m_writerActive = false;           // the file was modified in place and not yet closed
     bool m_detached = false;               // an unreadable file could not be moved aside: nothing is written
+    QString m_notAFileProblem;             // what stands in the file's place, while it isn't a file
     QString m_problem;
     QSet<int> m_reportedErrors;
 
     int m_inotify = -1;
     QSocketNotifier* m_notifier = nullptr;
-    QHash<int, QString> m_watches; // watch descriptor → folder
+    // A watched folder, and the names in it whose coming and going matter: the settings file's (or its link
+    // target's), and those of the folders and links on the way to it. Without either, only the folder's own
+    // move or deletion counts.
+    struct Watch
+    {
+        QSet<QString> fileNames;
+        QSet<QString> pathNames;
+    };
+    QHash<int, Watch> m_watches; // by watch descriptor
     QTimer m_retry;
     int m_nextRetryMs = 0; // the next wait of m_retry
 };

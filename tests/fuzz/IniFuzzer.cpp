@@ -55,12 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.rest.remove_prefix(fileSize);
 
     std::optional<IniDocument> document = IniDocument::parse(file);
+    // The packed values the store keeps read the same file the same way, and refuse what the document refuses.
+    const std::optional<IniValues> packed = IniValues::read(file);
+    FUZZ_CHECK(packed.has_value() == document.has_value());
+    FUZZ_CHECK(!packed || packed->toMap() == document->values());
     if (!document) {
         document = IniDocument(); // refused: the store starts a new file
     } else {
         FUZZ_CHECK(document->bytes() == file);
     }
     QMap<QString, IniValue> expected = document->values();
+    IniValues changed = IniValues::fromMap(expected);
     while (!input.rest.empty()) {
         const std::uint8_t kind = input.byte() % 3;
         const QString key = input.text();
@@ -71,19 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QString text = input.text();
             document->setText(key, text);
             expected.insert(key, IniValue{IniValue::Kind::text, text});
+            changed.set(key, IniValue{IniValue::Kind::text, text});
         } else if (kind == 1) {
             const auto number = static_cast<qint64>(input.byte()) * 1000003 - 77;
             document->setInteger(key, number);
             expected.insert(key, IniValue{IniValue::Kind::text, QString::number(number)});
+            changed.set(key, IniValue{IniValue::Kind::text, QString::number(number)});
         } else {
             document->remove(key);
             expected.remove(key);
+            changed.set(key, std::nullopt);
         }
     }
     const QByteArray written = document->bytes();
     const std::optional<IniDocument> again = IniDocument::parse(written);
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->values() == expected);
+    FUZZ_CHECK(changed.toMap() == expected);
+    FUZZ_CHECK(IniValues::read(written) == changed);
     FUZZ_CHECK(again->bytes() == written);
     return 0;
 }

@@ -58,6 +58,11 @@ TEST(IniDocument, ReadsValuesAsQSettingsDoes)
         ASSERT_TRUE(value);
         ASSERT_EQ(value->kind, IniValue::Kind::text);
         EXPECT_EQ(value->text, qtReading(text, c.key).toString());
+        // The packed values the settings store keeps read the same.
+        const std::optional<IniValues> packed = IniValues::read(QByteArray::fromStdString(text));
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(packed->value(c.key), value);
+        EXPECT_EQ(packed->toMap(), document->values());
     }
 }
 
@@ -123,10 +128,31 @@ TEST(IniDocument, RefusesWhatItCantReadLineByLine)
     };
     for (const std::string& text : refused) {
         EXPECT_FALSE(IniDocument::parse(QByteArray::fromStdString(text))) << text;
+        EXPECT_FALSE(IniValues::read(QByteArray::fromStdString(text))) << text;
     }
     for (const std::string text : {"", "\xef\xbb\xbf[General]\na=1\n", "; only a comment", "a=1", "\n\n[X]\n"}) {
         EXPECT_TRUE(IniDocument::parse(QByteArray::fromStdString(text))) << text;
+        EXPECT_TRUE(IniValues::read(QByteArray::fromStdString(text))) << text;
     }
+}
+
+TEST(IniValues, SetsAndRemovesKeysInAnyOrder)
+{
+    IniValues values = *IniValues::read("[General]\nb=2\na=1\na=3\n[S]\nk=x, y\n");
+    EXPECT_EQ(values.size(), 3);
+    EXPECT_EQ(values.value("a"), (IniValue{IniValue::Kind::text, "3"})) << "a key given twice reads as its last line";
+    EXPECT_EQ(values.value("S/k")->kind, IniValue::Kind::list);
+    values.set("c", IniValue{IniValue::Kind::text, "new"});
+    values.set("a", IniValue{IniValue::Kind::text, "changed"});
+    values.set("b", std::nullopt);
+    values.set("missing", std::nullopt);
+    EXPECT_EQ(values.toMap(), (QMap<QString, IniValue>{{"a", {IniValue::Kind::text, "changed"}},
+                                                       {"c", {IniValue::Kind::text, "new"}},
+                                                       {"S/k", {IniValue::Kind::list, {}}}}));
+    EXPECT_TRUE(values == IniValues::fromMap(values.toMap())) << "equal whatever order the keys came in";
+    QMap<QString, IniValue> older = values.toMap();
+    values.set("c", IniValue{IniValue::Kind::text, "newer"});
+    EXPECT_FALSE(values == IniValues::fromMap(older));
 }
 
 TEST(IniDocument, ChangesKeepEveryOtherByte)

@@ -21,6 +21,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -272,21 +273,6 @@ TEST(SettingsStore, AFileMadeUnreadableWhileRunningIsNotWrittenOver)
         EXPECT_EQ(readBytes(aside[0]), "[General]\nappLanguage=\xe9\n");
         EXPECT_EQ(SettingsStore(s.store.filePath()).string("appLanguage"), "de");
     }
-}
-
-TEST(SettingsStore, ANonFileInItsPlaceIsNeitherOpenedNorLost)
-{
-    // Opening a FIFO would wait for a writer for ever.
-    TempTree tree;
-    const auto file = tree.root() / "corvane.conf";
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    SettingsStore store(QString::fromStdString(file.string()));
-    EXPECT_FALSE(store.string("appLanguage"));
-    store.setString("appLanguage", "ko");
-    const auto aside = setAside(file);
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
-    EXPECT_EQ(SettingsStore(store.filePath()).string("appLanguage"), "ko");
 }
 
 TEST(SettingsStore, AnUnwritableFolderKeepsChangesForTheRun)
@@ -628,6 +614,174 @@ TEST(SettingsStoreFile, AFailedSaveLeavesTheFileWholeAndSaysWhyOnce)
     EXPECT_EQ(occurrences(err.text(), "could not be saved"), 1u) << "one line per cause: " << err.text();
     if (small) {
         ::umount(folder.c_str());
+    }
+}
+
+// What stands in the settings file's place and isn't a file: the node's type and identity, to tell it was left
+// exactly as it was.
+struct Node
+{
+    std::filesystem::file_type type;
+    ino_t inode;
+    friend bool operator==(const Node&, const Node&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Node& node)
+    {
+        return out << "type " << static_cast<int>(node.type) << ", inode " << node.inode;
+    }
+};
+
+Node nodeAt(const std::filesystem::path& path)
+{
+    struct stat info
+    {};
+    ::lstat(path.c_str(), &info);
+    return {std::filesystem::symlink_status(path).type(), info.st_ino};
+}
+
+TEST(SettingsStoreFile, WhatIsNotAFileIsNeverOpenedMovedNorReplaced)
+{
+    enum class Place
+    {
+        inPlace,  // the node is where the file should be
+        linkedTo, // corvane.conf is a link to the node beside it (the dotfiles trick "-> /dev/null")
+    };
+    enum class Kind
+    {
+        device,
+        fifo,
+        folder,
+    };
+    struct Case
+    {
+        Place place;
+        Kind kind;
+    };
+    for (const Case c :
+         {Case{Place::linkedTo, Kind::device}, Case{Place::linkedTo, Kind::fifo}, Case{Place::linkedTo, Kind::folder},
+          Case{Place::inPlace, Kind::device}, Case{Place::inPlace, Kind::fifo}, Case{Place::inPlace, Kind::folder}}) {
+        SCOPED_TRACE(static_cast<int>(c.place) * 10 + static_cast<int>(c.kind));
+        TempTree tree;
+        const auto file = tree.root() / "corvane.conf";
+        const auto node = c.place == Place::inPlace ? file : tree.root() / "x";
+        switch (c.kind) {
+        case Kind::device:
+            // /dev/null's numbers, where this process may make a device node (root); a FIFO otherwise.
+            if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+                ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+            }
+            break;
+        case Kind::fifo:
+            ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+            break;
+        case Kind::folder:
+            std::filesystem::create_directory(node);
+            break;
+        }
+        if (c.place == Place::linkedTo) {
+            std::filesystem::create_symlink("x", file);
+        }
+        const Node fileBefore = nodeAt(file);
+        const Node nodeBefore = nodeAt(node);
+
+        StderrCapture err;
+        {
+            // Opening a FIFO would wait for a writer for ever: a hang here is the failure.
+            SettingsStore store(QString::fromStdString(file.string()));
+            EXPECT_FALSE(store.string("appLanguage"));
+            EXPECT_FALSE(store.saveProblem().isEmpty()) << "the settings window says changes aren't saved";
+            store.setString("appLanguage", "ko");
+            store.setString("menuBarSize", "large");
+            EXPECT_EQ(store.string("appLanguage"), "ko") << "kept for the session";
+            settle();
+            EXPECT_EQ(nodeAt(file), fileBefore);
+            EXPECT_EQ(nodeAt(node), nodeBefore);
+            EXPECT_TRUE(setAside(file).empty());
+            EXPECT_TRUE(setAside(node).empty());
+            EXPECT_FALSE(store.saveProblem().isEmpty());
+        }
+        EXPECT_EQ(occurrences(err.text(), "not a regular file"), 1u) << err.text();
+    }
+}
+
+TEST(SettingsStoreFile, ChangesWaitingBehindANonFileAreSavedOnceAFileCanBeWritten)
+{
+    TempTree tree;
+    const auto file = tree.root() / "corvane.conf";
+    ASSERT_EQ(::mkfifo((tree.root() / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("fifo", file);
+    StderrCapture err;
+    SettingsStore store(QString::fromStdString(file.string()));
+    store.setString("appLanguage", "ko");
+    QSignalSpy problem(&store, &SettingsStore::saveProblemChanged);
+
+    // The user takes the link away: the change made meanwhile is saved, and the window's line goes.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::is_regular_file(file); }));
+    EXPECT_EQ(readBytes(file), "[General]\nappLanguage=ko\n");
+    EXPECT_TRUE(store.saveProblem().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_fifo(tree.root() / "fifo"));
+}
+
+// Replaces a folder on the way to the settings file, or re-points a link on it, as a user or a dotfiles manager
+// does, and edits the file found at the path afterwards: the store reads both.
+TEST(SettingsStoreFile, FollowsTheFoldersOnTheWayWhenTheyAreReplaced)
+{
+    enum class Move
+    {
+        folderReplaced, // mv config/corvane away; mkdir config/corvane; a new file
+        parentReplaced, // mv config config.away; mkdir -p config/corvane; a new file
+        linkRepointed,  // config/corvane -> dotfiles/A, then re-pointed to dotfiles/B with a rename
+        linkReplaced,   // config/corvane -> dotfiles/A, then the link removed and a folder made in its place
+    };
+    for (const Move move : {Move::folderReplaced, Move::parentReplaced, Move::linkRepointed, Move::linkReplaced}) {
+        SCOPED_TRACE(static_cast<int>(move));
+        TempTree tree;
+        const auto config = tree.root() / "config";
+        const auto folder = config / "corvane";
+        const bool linked = move == Move::linkRepointed || move == Move::linkReplaced;
+        if (linked) {
+            tree.write("dotfiles/A/corvane.conf", "[General]\nappLanguage=de\n");
+            tree.write("dotfiles/B/corvane.conf", "[General]\nappLanguage=es\n");
+            std::filesystem::create_directories(config);
+            std::filesystem::create_symlink("../dotfiles/A", folder);
+        } else {
+            tree.write("config/corvane/corvane.conf", "[General]\nappLanguage=de\n");
+        }
+        SettingsStore store(QString::fromStdString((folder / "corvane.conf").string()));
+        ASSERT_EQ(store.string("appLanguage"), "de");
+
+        switch (move) {
+        case Move::folderReplaced:
+            std::filesystem::rename(folder, config / "corvane.away");
+            tree.write("config/corvane/corvane.conf", "[General]\nappLanguage=es\n");
+            break;
+        case Move::parentReplaced:
+            std::filesystem::rename(config, tree.root() / "config.away");
+            tree.write("config/corvane/corvane.conf", "[General]\nappLanguage=es\n");
+            break;
+        case Move::linkRepointed:
+            std::filesystem::create_symlink("../dotfiles/B", config / ".cv");
+            std::filesystem::rename(config / ".cv", folder);
+            break;
+        case Move::linkReplaced:
+            std::filesystem::remove(folder);
+            tree.write("config/corvane/corvane.conf", "[General]\nappLanguage=es\n");
+            break;
+        }
+        ASSERT_TRUE(test::eventually([&] { return store.string("appLanguage") == "es"; }))
+            << store.string("appLanguage").value_or("(none)").toStdString();
+
+        // An in-place edit of the new file, as sed -i does it (a new file renamed over), and one as a shell's ">".
+        const auto now =
+            linked && move == Move::linkRepointed ? tree.root() / "dotfiles/B/corvane.conf" : folder / "corvane.conf";
+        replaceAtomically(now, "[General]\nappLanguage=ru\n");
+        ASSERT_TRUE(test::eventually([&] { return store.string("appLanguage") == "ru"; }));
+        std::ofstream(now, std::ios::trunc) << "[General]\nappLanguage=pt\n";
+        ASSERT_TRUE(test::eventually([&] { return store.string("appLanguage") == "pt"; }));
+
+        // And the store's own changes go to the file the path leads to now.
+        store.setString("menuBarSize", "large");
+        EXPECT_EQ(readBytes(now), "[General]\nappLanguage=pt\nmenuBarSize=large\n");
     }
 }
 
