@@ -109,8 +109,7 @@ int runOnPanel(QApplication& app, MemoryMonitor& monitor, const Clock& clock, co
     // goes on without them.
     LabelFiles labelFiles(qEnvironmentVariable("XDG_RUNTIME_DIR"), std::make_unique<platform::CoarseTimer>());
     if (!labelFiles.usable()) {
-        std::fprintf(stderr, "corvane: the private runtime folder $XDG_RUNTIME_DIR/corvane can't be used: no label "
-                             "files for 'corvane --print'\n");
+        std::fprintf(stderr, "corvane: no label files for 'corvane --print': %s\n", qPrintable(labelFiles.problem()));
     }
     LabelFileWriter labelWriter(labelFiles, QCoreApplication::applicationFilePath());
     PanelStatusBar statusBar(clock, [] { return std::make_unique<platform::CoarseTimer>(); });
@@ -176,13 +175,14 @@ int runWatch(QCoreApplication& app, MemoryMonitor& monitor, LabelFormat format)
 {
     // A reader that closes the pipe is an end, seen as EPIPE, not a signal that kills the process.
     std::signal(SIGPIPE, SIG_IGN);
-    SignalHandler endSignals;
+    // A bar that stops reading leaves the watch waiting in a write: the signal that ends it must cut that short.
+    SignalHandler endSignals(SignalHandler::Calls::interrupted);
     QObject::connect(&endSignals, &SignalHandler::endRequested, &app, &QCoreApplication::quit);
     SettingsStore settings;
     LabelWatch watch(monitor,
                      {.locale = [&settings] { return interfaceLocale(settings); },
                       .size = [&settings] { return setting::menuBarSize.read(settings); }},
-                     format, STDOUT_FILENO);
+                     format, STDOUT_FILENO, SignalHandler::pendingDescriptor());
     QObject::connect(&watch, &LabelWatch::finished, &app, &QCoreApplication::quit);
     watch.start();
     return QCoreApplication::exec();

@@ -27,7 +27,7 @@ constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 
-SignalHandler::SignalHandler(QObject* parent) : QObject(parent)
+SignalHandler::SignalHandler(Calls calls, QObject* parent) : QObject(parent)
 {
     if (g_sockets[0] >= 0 ||
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets.data()) != 0) {
@@ -40,7 +40,7 @@ SignalHandler::SignalHandler(QObject* parent) : QObject(parent)
     {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = calls == Calls::restarted ? SA_RESTART : 0;
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
         struct sigaction previous
         {};
@@ -73,6 +73,11 @@ SignalHandler::~SignalHandler()
     ::close(g_sockets[0]);
     ::close(g_sockets[1]);
     g_sockets[0] = g_sockets[1] = -1;
+}
+
+int SignalHandler::pendingDescriptor()
+{
+    return g_sockets[0];
 }
 
 void SignalHandler::readSignals()

@@ -14,18 +14,30 @@ namespace corvane {
 //
 // The handler only writes a byte to a socket pair that the loop watches: nothing else is safe in a handler.
 // One instance per process.
+//
+// By default a call the signal interrupts carries on (SA_RESTART). With `Calls::interrupted` it returns EINTR
+// instead, for a program that may be blocked in a call that never returns by itself (a write to a pipe nobody
+// reads): it then looks at `pendingDescriptor()`, readable once a signal has come and until the loop reads it.
 class SignalHandler : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SignalHandler(QObject* parent = nullptr);
+    enum class Calls
+    {
+        restarted,
+        interrupted,
+    };
+
+    explicit SignalHandler(Calls calls = Calls::restarted, QObject* parent = nullptr);
     ~SignalHandler() override;
     SignalHandler(const SignalHandler&) = delete;
     SignalHandler& operator=(const SignalHandler&) = delete;
 
     // Whether the handlers are in place (the socket pair could be made).
     [[nodiscard]] bool active() const { return m_notifier != nullptr; }
+    // Readable while a signal waits for the loop; -1 when not active.
+    [[nodiscard]] static int pendingDescriptor();
 
 signals:
     // On the event loop, once per signal received; `number` is the signal's number.

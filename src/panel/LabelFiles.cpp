@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -31,6 +32,18 @@ LabelFiles::LabelFiles(const QString& runtimeDir, std::unique_ptr<SingleShotTime
 {
     m_lock = m_folder.lock(QLatin1String(labelfile::lock));
     if (m_lock < 0) {
+        const int why = errno;
+        const QString lockPath = m_folder.path() + u'/' + QLatin1String(labelfile::lock);
+        if (!m_folder.usable()) {
+            m_problem = m_folder.problem();
+        } else if (why == ELOOP) {
+            m_problem = QStringLiteral("%1 is a symbolic link, not corvane's lock").arg(lockPath);
+        } else if (why == EWOULDBLOCK) {
+            m_problem = QStringLiteral("%1 is held by another process").arg(lockPath);
+        } else {
+            m_problem =
+                QStringLiteral("%1 can't be opened (%2)").arg(lockPath, QString::fromLocal8Bit(std::strerror(why)));
+        }
         return;
     }
     // Watched after our own open of the lock. Through our descriptor's name, so that it is our folder.
@@ -70,9 +83,14 @@ bool LabelFiles::write(const QString& name, const QByteArray& data)
     if (written != m_written.end() && written->second == data) {
         return true;
     }
-    if (!m_folder.replace(name, data)) {
+    if (int error = 0; !m_folder.replace(name, data, &error)) {
+        if (m_reportedErrors.insert(error).second) {
+            std::fprintf(stderr, "corvane: can't write the label file %s/%s (%s); 'corvane --print' finds no label\n",
+                         qPrintable(m_folder.path()), qPrintable(name), std::strerror(error));
+        }
         return false;
     }
+    m_reportedErrors.clear(); // written again: a later failure is news
     m_written[name] = data;
     return true;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class QSocketNotifier;
 
@@ -42,6 +43,8 @@ public:
     LabelFiles& operator=(const LabelFiles&) = delete;
 
     [[nodiscard]] bool usable() const { return m_lock >= 0; }
+    // Why the files can't be written at all, naming the path and the cause; empty when usable.
+    [[nodiscard]] const QString& problem() const { return m_problem; }
     [[nodiscard]] const QString& folder() const { return m_folder.path(); }
 
     // Whether the files are wanted now: a reading spell lasts, or the folder can't be watched.
@@ -50,7 +53,7 @@ public:
     void setOnWanted(std::function<void()> callback) { m_onWanted = std::move(callback); }
 
     // Puts `data` into the file `name` unless it holds that already; false when it could not be written or when
-    // the files are not wanted (nothing is written then).
+    // the files are not wanted (nothing is written then). A failure is said on stderr once per cause.
     bool write(const QString& name, const QByteArray& data);
     // Removes the files written, so that none is read that no longer follows the label.
     void withdraw();
@@ -63,6 +66,8 @@ private:
     void spellEnded();
 
     RuntimeFolder m_folder;
+    QString m_problem;
+    std::set<int> m_reportedErrors;
     int m_lock = -1;
     int m_watch = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;

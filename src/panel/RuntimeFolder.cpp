@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,33 +46,62 @@ bool writeAndClose(int fd, const QByteArray& data)
 RuntimeFolder::RuntimeFolder(const QString& runtimeDir)
 {
     if (runtimeDir.isEmpty() || !QDir::isAbsolutePath(runtimeDir)) {
+        m_problem = QStringLiteral("$XDG_RUNTIME_DIR is not set to a folder");
         return;
     }
+    const QString path = QDir(runtimeDir).filePath(QStringLiteral("corvane"));
+    const auto failed = [this](const QString& what, int error) {
+        m_problem = QStringLiteral("%1 (%2)").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+    };
     const QByteArray parentName = QFile::encodeName(runtimeDir);
     const int parent = ::open(parentName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) {
+        failed(QStringLiteral("%1 can't be opened").arg(runtimeDir), errno);
         return;
     }
     if (::mkdirat(parent, "corvane", 0700) != 0 && errno != EEXIST) {
+        failed(QStringLiteral("%1 can't be made").arg(path), errno);
         ::close(parent);
         return;
     }
     // O_NOFOLLOW: a symlink planted in the folder's place is refused, not followed.
     const int fd = ::openat(parent, "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = errno;
+    struct stat link
+    {};
+    const bool isLink =
+        fd < 0 && ::fstatat(parent, "corvane", &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
     ::close(parent);
     if (fd < 0) {
+        if (isLink) {
+            m_problem = QStringLiteral("%1 is a symbolic link, not a folder of this user's own").arg(path);
+        } else if (openError == ENOTDIR) {
+            m_problem = QStringLiteral("%1 is not a folder").arg(path);
+        } else {
+            failed(QStringLiteral("%1 can't be opened").arg(path), openError);
+        }
         return;
     }
     struct stat info
     {};
-    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        m_problem = QStringLiteral("%1 can't be looked at").arg(path);
+    } else if (info.st_uid != ::geteuid()) {
+        m_problem =
+            QStringLiteral("%1 belongs to user %2, not to this user (%3)").arg(path).arg(info.st_uid).arg(::geteuid());
+    } else if ((info.st_mode & 077) != 0) {
+        m_problem =
+            QStringLiteral("%1 has mode %2, so other users may enter it; it is used only at 0700 (chmod 700 %1)")
+                .arg(path, QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    }
+    if (!m_problem.isEmpty()) {
         ::close(fd);
         return;
     }
     m_fd = fd;
     m_device = info.st_dev;
     m_inode = info.st_ino;
-    m_path = QDir(runtimeDir).filePath(QStringLiteral("corvane"));
+    m_path = path;
 }
 
 RuntimeFolder::~RuntimeFolder()
@@ -116,10 +146,16 @@ bool RuntimeFolder::create(const QString& name, const QByteArray& data) const
     return true;
 }
 
-bool RuntimeFolder::replace(const QString& name, const QByteArray& data) const
+bool RuntimeFolder::replace(const QString& name, const QByteArray& data, int* error) const
 {
-    if (m_fd < 0 || !isPlainName(name)) {
+    const auto fail = [error](int why) {
+        if (error) {
+            *error = why;
+        }
         return false;
+    };
+    if (m_fd < 0 || !isPlainName(name)) {
+        return fail(EBADF);
     }
     // A hidden name of our own process: no reader takes it for the file, and no other writer uses it.
     const QByteArray temporary = QFile::encodeName(QStringLiteral(".%1.%2~").arg(name).arg(::getpid()));
@@ -131,12 +167,14 @@ bool RuntimeFolder::replace(const QString& name, const QByteArray& data) const
         fd = ::openat(m_fd, temporary.constData(), flags, 0600);
     }
     if (fd < 0) {
-        return false;
+        return fail(errno);
     }
+    errno = 0;
     if (!writeAndClose(fd, data) ||
         ::renameat(m_fd, temporary.constData(), m_fd, QFile::encodeName(name).constData()) != 0) {
+        const int why = errno != 0 ? errno : EIO;
         ::unlinkat(m_fd, temporary.constData(), 0);
-        return false;
+        return fail(why);
     }
     return true;
 }
@@ -151,7 +189,9 @@ int RuntimeFolder::lock(const QString& name) const
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
         ::close(fd);
+        errno = why; // for the caller's message
         return -1;
     }
     return fd;

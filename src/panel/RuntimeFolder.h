@@ -23,6 +23,8 @@ public:
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
 
     [[nodiscard]] bool usable() const { return m_fd >= 0; }
+    // Why the folder is not usable, naming the path and the cause; empty when it is.
+    [[nodiscard]] const QString& problem() const { return m_problem; }
     // The folder's name, as others (a panel reading a path) reach it.
     [[nodiscard]] const QString& path() const { return m_path; }
     // A name of the folder that goes through our descriptor (/proc/self/fd/N), for code that only takes paths;
@@ -39,10 +41,12 @@ public:
     [[nodiscard]] bool create(const QString& name, const QByteArray& data) const;
     // Puts `data` into `name` at once: written to a temporary file, then renamed over `name` (renameat through
     // the descriptor), so that a reader sees the old content or the new, never a part of it. A symlink in
-    // `name`'s place is replaced, not followed. False on any failure, with `name` as it was.
-    [[nodiscard]] bool replace(const QString& name, const QByteArray& data) const;
+    // `name`'s place is replaced, not followed. False on any failure, with `name` as it was and the failure's
+    // errno in `error` when given.
+    [[nodiscard]] bool replace(const QString& name, const QByteArray& data, int* error = nullptr) const;
     // Opens `name` (made if need be, never through a symlink) and takes an exclusive flock on it without waiting:
-    // the open descriptor, held until closed, or -1 when another process holds it or on failure. Others see
+    // the open descriptor, held until closed, or -1 with errno set (EWOULDBLOCK when another process holds it,
+    // ELOOP for a symlink in its place) on failure. Others see
     // whether the holder lives by trying the lock themselves; the kernel drops it however the holder ends.
     [[nodiscard]] int lock(const QString& name) const;
     // Removes `name` where it can; what stays behind of ours is swept by the next instance.
@@ -52,6 +56,7 @@ public:
 
 private:
     QString m_path;
+    QString m_problem;
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -4,12 +4,14 @@
 #include "panel/LabelFiles.h"
 #include "presentation/StatusImage.h"
 #include "print/PrintLabel.h"
+#include "support/Eventually.h"
 #include "support/ManualTimer.h"
 #include "support/MonitorHarness.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +23,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -161,26 +167,33 @@ TEST(PrintLabel, PrintsOnlyALiveInstancesFile)
              f.tree.write("corvane/label.txt", "x\n");
              fs::permissions(f.folder, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
          },
-         "text", 3, "", "not a private folder"},
+         "text", 3, "", "corvane has mode 0705, so other users may enter it"},
         {"a symlink in the folder's place",
          [](RuntimeFixture& f) {
              fs::rename(f.folder, f.tree.root() / "real");
              fs::create_directory_symlink(f.tree.root() / "real", f.folder);
          },
-         "text", 3, "", "not a private folder"},
+         "text", 3, "", "corvane is a symbolic link"},
+        {"a symlink in the lock's place",
+         [](RuntimeFixture& f) {
+             f.tree.write("real.lock", "");
+             fs::create_symlink(f.tree.root() / "real.lock", f.folder / "label.lock");
+             f.tree.write("corvane/label.txt", "x\n");
+         },
+         "text", 3, "", "label.lock is a symbolic link, not corvane's lock"},
         {"a symlink in the file's place",
          [](RuntimeFixture& f) {
              f.holdLock();
              f.tree.write("secret", "secret\n");
              fs::create_symlink(f.tree.root() / "secret", f.folder / "label.txt");
          },
-         "text", 3, "", "no label yet"},
+         "text", 3, "", "label.txt is a symbolic link, not corvane's label"},
         {"a FIFO in the file's place",
          [](RuntimeFixture& f) {
              f.holdLock();
              ::mkfifo((f.folder / "label.txt").c_str(), 0600);
          },
-         "text", 3, "", "no label yet"},
+         "text", 3, "", "label.txt is not a regular file"},
         {"an unknown format", [](RuntimeFixture& f) { f.holdLock(); }, "waybar", 2, "", "unknown --print format"},
     };
     for (const auto& c : cases) {
@@ -194,6 +207,61 @@ TEST(PrintLabel, PrintsOnlyALiveInstancesFile)
     }
     EXPECT_EQ(print(nullptr, "text").status, kPrintNoInstance);
     EXPECT_EQ(print("relative", "text").status, kPrintNoInstance);
+
+    // A folder of another user, where this process may give it away (root).
+    RuntimeFixture fixture;
+    fixture.holdLock();
+    if (::chown(fixture.folder.c_str(), 65534, 65534) == 0) {
+        const Printed printed = print(fixture.root().c_str(), "text");
+        EXPECT_EQ(printed.status, kPrintNoInstance);
+        EXPECT_NE(printed.err.find("corvane belongs to user 65534"), std::string::npos) << printed.err;
+    }
+}
+
+TEST(LabelFiles, TheInstanceSaysWhyItCantWriteItsFiles)
+{
+    // The folder: what is wrong with which path.
+    const struct
+    {
+        const char* what;
+        std::function<void(RuntimeFixture&)> setUp;
+        const char* problem;
+    } cases[] = {
+        {"a folder others can enter",
+         [](RuntimeFixture& f) {
+             fs::permissions(f.folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+         },
+         "corvane has mode 0750, so other users may enter it"},
+        {"a symlink in the folder's place",
+         [](RuntimeFixture& f) {
+             fs::rename(f.folder, f.tree.root() / "real");
+             fs::create_directory_symlink(f.tree.root() / "real", f.folder);
+         },
+         "corvane is a symbolic link"},
+        {"a file in the folder's place",
+         [](RuntimeFixture& f) {
+             fs::remove(f.folder);
+             f.tree.write("corvane", "");
+         },
+         "corvane is not a folder"},
+        {"a symlink in the lock's place",
+         [](RuntimeFixture& f) {
+             f.tree.write("real.lock", "");
+             fs::create_symlink(f.tree.root() / "real.lock", f.folder / "label.lock");
+         },
+         "label.lock is a symbolic link"},
+        {"the lock held by another process", [](RuntimeFixture& f) { f.holdLock(); },
+         "label.lock is held by another process"},
+    };
+    for (const auto& c : cases) {
+        RuntimeFixture fixture;
+        c.setUp(fixture);
+        test::ManualClock clock;
+        const LabelFiles files(QString::fromStdString(fixture.root()), std::make_unique<test::ManualTimer>(clock));
+        EXPECT_FALSE(files.usable()) << c.what;
+        EXPECT_NE(files.problem().toStdString().find(c.problem), std::string::npos)
+            << c.what << ": " << files.problem().toStdString();
+    }
 }
 
 // The program itself, as a panel plugin runs it: the command line, the environment and the exit statuses.
@@ -393,7 +461,7 @@ TEST(LabelWatch, OneLinePerChangeInTheChosenFormat)
     h.sources.cores = std::vector<CPUTicks>{};
     h.sources.cpu = CPUTicks{0, 0};
     cycle(h);
-    EXPECT_NE(drain(pipe.fds[0]).find("CPU0%"), std::string::npos);
+    EXPECT_EQ(drain(pipe.fds[0]), "") << "the first cycle has no load to show yet: no line that says 0 %";
     h.sources.cpu = CPUTicks{372, 1000};
     cycle(h);
     const std::string line = drain(pipe.fds[0]);
@@ -447,6 +515,79 @@ TEST(LabelWatch, EndsWhenTheReaderGoes)
         EXPECT_EQ(finished.count(), 1);
     }
     std::signal(SIGPIPE, previous);
+}
+
+// Whether the process waits to write its line: in write(2) on its standard output, or in the poll of two
+// descriptors (the output and the signals' socket) that waits for room in it. The event loop's own polls watch
+// more descriptors than two.
+bool waitsToWrite(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string args[3];
+    in >> number >> args[0] >> args[1] >> args[2];
+    if (!in) {
+        return false; // "running", or gone
+    }
+    const auto arg = [&args](int i) { return std::stoull(args[i], nullptr, 16); };
+    if (number == SYS_write) {
+        return arg(0) == STDOUT_FILENO;
+    }
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        return arg(1) == 2;
+    }
+#endif
+    return number == SYS_ppoll && arg(1) == 2 && arg(2) == 0;
+}
+
+TEST(LabelWatch, AnEndSignalEndsTheWatchWhileItsReaderIsNotReading)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // A bar that stopped reading: a pipe of one page, full before the program writes anything.
+        std::array<int, 2> fds{};
+        ASSERT_EQ(::pipe2(fds.data(), O_CLOEXEC), 0);
+        ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(fds[1], filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(fds[1], F_SETFL, 0);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::string binary = CORVANE_BINARY;
+        std::string watchOption = "--watch";
+        std::array<char*, 3> argv{binary.data(), watchOption.data(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+
+        int status = 0;
+        bool ended = false;
+        const auto reap = [&] {
+            ended = ended || ::waitpid(pid, &status, WNOHANG) == pid;
+            return ended;
+        };
+        // After its second sample cycle, the program has a line and no room for it.
+        EXPECT_TRUE(test::eventually([&] { return waitsToWrite(pid); }));
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid, signal);
+        EXPECT_TRUE(test::eventually(reap)) << "still waiting to write, the signal ignored";
+        const qint64 took = timer.elapsed();
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            std::printf("--watch ended %lld ms after signal %d\n", static_cast<long long>(took), signal);
+        }
+        ::close(fds[0]);
+    }
 }
 
 } // namespace
