@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bus/BusCallers.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusPendingCall>
@@ -63,10 +65,8 @@ public slots:
                                      const QVariantMap& platformData);
 
 private:
-    [[nodiscard]] bool callerIsTheUser() const;
-
     QDBusConnection m_bus;
-    uint m_user;
+    BusCallers m_callers;
     bool m_exported = false;
 };
 
