@@ -59,11 +59,12 @@ ApplicationInterface::~ApplicationInterface()
 }
 
 QDBusPendingCall ApplicationInterface::requestActivation(const QDBusConnection& bus, const QString& service,
-                                                         const QVariantMap& platformData)
+                                                         const QVariantMap& platformData,
+                                                         std::optional<std::chrono::milliseconds> answerLimit)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Activate"));
     call << platformData;
-    return bus.asyncCall(call);
+    return bus.asyncCall(call, answerLimit ? int(answerLimit->count()) : -1);
 }
 
 void ApplicationInterface::Activate(const QVariantMap& platformData)
