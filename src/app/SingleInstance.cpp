@@ -62,14 +62,29 @@ SingleInstance::Outcome SingleInstance::takeLockFile(const QString& lockFolder)
     return Outcome::anotherLocked;
 }
 
-int SingleInstance::activateOther(const QDBusConnection& bus, const QVariantMap& platformData)
+int SingleInstance::activateOther(const QDBusConnection& bus, const QVariantMap& platformData,
+                                  std::chrono::milliseconds answerLimit)
 {
+    // The bus daemon answers this for the instance, however it is.
     const QDBusReply<uint> pid = bus.interface()->servicePid(busName);
     const QByteArray running =
         pid.isValid() ? QByteArrayLiteral("already running (process ") + QByteArray::number(pid.value()) + ')'
                       : QByteArrayLiteral("already running");
-    QDBusPendingReply<> reply = ApplicationInterface::requestActivation(bus, busName, platformData);
+    QDBusPendingReply<> reply = ApplicationInterface::requestActivation(bus, busName, platformData, answerLimit);
     reply.waitForFinished();
+    if (reply.isError() && reply.error().type() == QDBusError::NoReply) {
+        // Only its owner's end can free the name: say which process that is, and how to end it. SIGTERM waits
+        // while a process is stopped; SIGKILL does not.
+        if (pid.isValid()) {
+            std::fprintf(stderr,
+                         "corvane: the running instance (process %u) does not answer; end it with 'kill %u' (or "
+                         "'kill -9 %u' if it is stopped), then start corvane again.\n",
+                         pid.value(), pid.value(), pid.value());
+        } else {
+            std::fprintf(stderr, "corvane: the running instance does not answer; end it, then start corvane again.\n");
+        }
+        return 1;
+    }
     if (reply.isError()) {
         std::fprintf(stderr, "corvane: %s, but it did not open its popup: %s\n", running.constData(),
                      qPrintable(reply.error().message()));

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <memory>
 
 class QLockFile;
@@ -34,10 +35,15 @@ public:
     // folder could be had). Kept until this object goes.
     Outcome claim(const QDBusConnection& bus, const QString& lockFolder);
 
+    // A running instance answers at once; one that gives no answer in this time is stopped (SIGSTOP, a
+    // debugger) or stuck, and would not answer later either.
+    static constexpr std::chrono::milliseconds kAnswerLimit{3000};
+
     // A second start: asks the instance owning the name on `bus` to open its popup at the pointer
     // (org.freedesktop.Application's Activate, with the launcher's `platformData`), says so on stderr, and gives
-    // the exit status: 0 once it has, 1 when it could not be asked.
-    static int activateOther(const QDBusConnection& bus, const QVariantMap& platformData);
+    // the exit status: 0 once it has, 1 when it could not be asked or gave no answer within `answerLimit`.
+    static int activateOther(const QDBusConnection& bus, const QVariantMap& platformData,
+                             std::chrono::milliseconds answerLimit = kAnswerLimit);
 
     static inline const QString busName = QStringLiteral("org.corvane.Corvane");
 

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationInterface.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <array>
 #include <utility>
 
@@ -48,7 +46,7 @@ LaunchContext launchContextOf(const QVariantMap& platformData)
 }
 
 ApplicationInterface::ApplicationInterface(QDBusConnection bus, uint user, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_user(user)
+    : QObject(parent), m_bus(std::move(bus)), m_callers(m_bus, user)
 {
     m_exported = m_bus.isConnected() && m_bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
 }
@@ -61,24 +59,17 @@ ApplicationInterface::~ApplicationInterface()
 }
 
 QDBusPendingCall ApplicationInterface::requestActivation(const QDBusConnection& bus, const QString& service,
-                                                         const QVariantMap& platformData)
+                                                         const QVariantMap& platformData,
+                                                         std::optional<std::chrono::milliseconds> answerLimit)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Activate"));
     call << platformData;
-    return bus.asyncCall(call);
-}
-
-bool ApplicationInterface::callerIsTheUser() const
-{
-    // The session bus is the user's own, but a bus can be configured to let others in: ask it who the caller is.
-    const QDBusReply<uint> caller = connection().interface()->serviceUid(message().service());
-    return caller.isValid() && caller.value() == m_user;
+    return bus.asyncCall(call, answerLimit ? int(answerLimit->count()) : -1);
 }
 
 void ApplicationInterface::Activate(const QVariantMap& platformData)
 {
-    if (!callerIsTheUser()) {
-        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("only this session's user may open the popup"));
+    if (!m_callers.admit(*this)) {
         return;
     }
     emit activated(launchContextOf(platformData));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bus/BusCallers.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusPendingCall>
@@ -8,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
+#include <optional>
 
 namespace corvane {
 
@@ -49,9 +53,11 @@ public:
     static inline const QString path = QStringLiteral("/org/corvane/Corvane");
     static inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 
-    // A second start's side: asks the instance owning `service` on `bus` to activate, with `platformData`.
+    // A second start's side: asks the instance owning `service` on `bus` to activate, with `platformData`; the
+    // answer is waited for `answerLimit` (by default, QtDBus's 25 s).
     static QDBusPendingCall requestActivation(const QDBusConnection& bus, const QString& service,
-                                              const QVariantMap& platformData);
+                                              const QVariantMap& platformData,
+                                              std::optional<std::chrono::milliseconds> answerLimit = std::nullopt);
 
 signals:
     void activated(const corvane::LaunchContext& launch);
@@ -63,10 +69,8 @@ public slots:
                                      const QVariantMap& platformData);
 
 private:
-    [[nodiscard]] bool callerIsTheUser() const;
-
     QDBusConnection m_bus;
-    uint m_user;
+    BusCallers m_callers;
     bool m_exported = false;
 };
 

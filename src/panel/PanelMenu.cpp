@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelMenu.h"
 
+#include "bus/BusCallers.h"
+
 #include <QDBusMetaType>
 #include <QGuiApplication>
 
@@ -100,7 +102,8 @@ void PanelMenu::clicked(int id)
     }
 }
 
-DBusMenuAdaptor::DBusMenuAdaptor(PanelMenu* menu) : QDBusAbstractAdaptor(menu), m_menu(menu)
+DBusMenuAdaptor::DBusMenuAdaptor(PanelMenu* menu, BusCallers& callers)
+    : QDBusAbstractAdaptor(menu), m_menu(menu), m_callers(callers)
 {
     setAutoRelaySignals(false);
     connect(menu, &PanelMenu::layoutChanged, this, [this](uint revision) { emit LayoutUpdated(revision, kRootId); });
@@ -164,6 +167,13 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant& 
 {
     (void)data;
     (void)timestamp;
+    if (m_callers.admit(*m_menu)) {
+        take(id, eventId);
+    }
+}
+
+void DBusMenuAdaptor::take(int id, const QString& eventId)
+{
     if (eventId == QLatin1String("clicked")) {
         // After the call returns: the panel closes its menu first, and the popup then keeps the focus.
         QMetaObject::invokeMethod(
@@ -175,20 +185,25 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant& 
 
 QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList& events)
 {
+    if (!m_callers.admit(*m_menu)) {
+        return {};
+    }
     QList<int> unknown;
     for (const DBusMenuEvent& event : events) {
         if (!m_menu->exists(event.id)) {
             unknown.append(event.id);
             continue;
         }
-        Event(event.id, event.eventId, event.data, event.timestamp);
+        take(event.id, event.eventId);
     }
     return unknown;
 }
 
-bool DBusMenuAdaptor::AboutToShow(int id) // NOLINT(readability-convert-member-functions-to-static)
+bool DBusMenuAdaptor::AboutToShow(int id)
 {
     (void)id;
+    // The menu about to open, as a host tells it: from the session's user alone, as its events are.
+    (void)m_callers.admit(*m_menu);
     return false; // the layout is always current
 }
 

@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+class BusCallers;
+
 // One entry of a com.canonical.dbusmenu layout and the entries under it. D-Bus type (ia{sv}av), the children
 // each a variant holding the same structure.
 struct DBusMenuLayoutItem
@@ -85,7 +87,8 @@ private:
     uint m_revision = 1;
 };
 
-// com.canonical.dbusmenu for a PanelMenu.
+// com.canonical.dbusmenu for a PanelMenu. Anyone on the bus may read the menu; its events (a click, the menu
+// opened) are taken from `callers` alone, and AccessDenied is the answer to anyone else.
 class DBusMenuAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -96,7 +99,8 @@ class DBusMenuAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
 
 public:
-    explicit DBusMenuAdaptor(PanelMenu* menu);
+    // `callers` must outlive the adaptor.
+    DBusMenuAdaptor(PanelMenu* menu, BusCallers& callers);
 
     // The properties' getters are members, as the interface's properties are the menu's, even where the answer
     // is the same for every menu.
@@ -127,8 +131,11 @@ private:
     // For an id or a property the menu doesn't have: the error libdbusmenu's menus answer with, when a peer on
     // the bus asked (a direct caller gets the empty value returned).
     void refuse(const QString& message) const;
+    // An event the caller may send: the menu opened or an entry clicked.
+    void take(int id, const QString& eventId);
 
     PanelMenu* m_menu;
+    BusCallers& m_callers;
 };
 
 void registerDBusMenuTypes();

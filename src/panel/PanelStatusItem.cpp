@@ -35,9 +35,11 @@ const QString kMonitorPrefix = QStringLiteral("org.x.StatusIconMonitor.");
 } // namespace
 
 PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
-                                 std::unique_ptr<SingleShotTimer> toolTipTimer, QString root)
-    : m_bus(std::move(bus)), m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)),
-      m_files(runtimeDir), m_clock(clock), m_toolTipTimer(std::move(toolTipTimer)),
+                                 std::unique_ptr<SingleShotTimer> toolTipTimer, QString root,
+                                 BusCallers::UserLookup callerUser)
+    : m_bus(std::move(bus)), m_callers(m_bus, ::getuid(), std::move(callerUser)),
+      m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(serial)), m_files(runtimeDir),
+      m_clock(clock), m_toolTipTimer(std::move(toolTipTimer)),
       // One more element after org.x.StatusIcon, which the monitors require; one that starts with a letter.
       m_xappService(QStringLiteral("org.x.StatusIcon.corvane_%1_%2").arg(::getpid()).arg(serial))
 {
@@ -53,7 +55,7 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
     if (m_bus.isConnected()) {
         m_adaptor = new SniAdaptor(this);
         new PopupAdaptor(this);
-        new DBusMenuAdaptor(m_menu);
+        new DBusMenuAdaptor(m_menu, m_callers);
         m_onBus = m_bus.registerService(m_service) &&
                   m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors) &&
                   m_bus.registerObject(kMenuPath, m_menu, QDBusConnection::ExportAdaptors);
@@ -65,7 +67,7 @@ PanelStatusItem::PanelStatusItem(QDBusConnection bus, const QString& runtimeDir,
 
         auto* manager = new QObject(this);
         new XAppManagerAdaptor(manager, this);
-        auto* icon = new QObject(this);
+        auto* icon = new XAppIconObject(this);
         m_xappAdaptor = new XAppIconAdaptor(icon, this);
         m_xappObjects =
             m_bus.registerObject(QString::fromLatin1(kXAppManagerPath), manager, QDBusConnection::ExportAdaptors) &&

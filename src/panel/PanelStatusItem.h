@@ -4,10 +4,12 @@
 #include "IconFiles.h"
 #include "SniTypes.h"
 #include "StatusItem.h"
+#include "bus/BusCallers.h"
 #include "model/Clock.h"
 #include "model/SingleShotTimer.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -29,16 +31,20 @@ class XAppIconAdaptor;
 // org.x.StatusIconMonitor.* name on the bus), the item is an XApp status icon instead, whose label the applet
 // draws as text beside the meter; the StatusNotifierItem then stays away from the watcher, which would show it
 // as a second, square icon in the same applet.
-class PanelStatusItem : public StatusItem
+// The object on the bus: the context of the calls its adaptor answers, for refusals. A click, a menu's choice or
+// a token is taken from the session's user alone; anyone on the bus may read the item.
+class PanelStatusItem : public StatusItem, public QDBusContext
 {
     Q_OBJECT
 
 public:
     // `runtimeDir`: where the label PNGs for IconName go ($XDG_RUNTIME_DIR). `clock` and `toolTipTimer` pace
     // the NewToolTip signals of tooltips that come with new images; the clock must outlive the item. The host's
-    // process is looked up under `root` (/proc there).
+    // process is looked up under `root` (/proc there). `callerUser` says whose process a caller on the bus is
+    // (by default the bus daemon says).
     PanelStatusItem(QDBusConnection bus, const QString& runtimeDir, int serial, const Clock& clock,
-                    std::unique_ptr<SingleShotTimer> toolTipTimer, QString root = QStringLiteral("/"));
+                    std::unique_ptr<SingleShotTimer> toolTipTimer, QString root = QStringLiteral("/"),
+                    BusCallers::UserLookup callerUser = {});
     ~PanelStatusItem() override;
 
     void setLabel(const PanelLabel& label) override;
@@ -87,6 +93,7 @@ private:
     void setXAppIconSize(int size);
 
     QDBusConnection m_bus;
+    BusCallers m_callers; // for the item's, the menu's and the XApp icon's methods that act
     QString m_service;
     bool m_onBus = false;
     bool m_registered = false;

@@ -62,26 +62,43 @@ QString SniAdaptor::accessibleDescription() const
     return m_item->m_toolTip;
 }
 
+bool SniAdaptor::admitted() const
+{
+    return m_item->m_callers.admit(*m_item);
+}
+
 void SniAdaptor::Activate(int x, int y)
 {
-    m_item->activate(x, y);
+    if (admitted()) {
+        m_item->activate(x, y);
+    }
 }
 
 void SniAdaptor::ContextMenu(int x, int y)
 {
-    m_item->activate(x, y);
+    if (admitted()) {
+        m_item->activate(x, y);
+    }
 }
 
 void SniAdaptor::SecondaryActivate(int x, int y)
 {
-    m_item->activate(x, y);
+    if (admitted()) {
+        m_item->activate(x, y);
+    }
 }
 
-void SniAdaptor::Scroll(int /*delta*/, const QString& /*orientation*/) {}
+void SniAdaptor::Scroll(int /*delta*/, const QString& /*orientation*/)
+{
+    // Does nothing, but refuses as the others do: every method that acts answers another user alike.
+    (void)admitted();
+}
 
 void SniAdaptor::ProvideXdgActivationToken(const QString& token)
 {
-    emit m_item->activationTokenProvided(token);
+    if (admitted()) {
+        emit m_item->activationTokenProvided(token);
+    }
 }
 
 } // namespace corvane

@@ -67,6 +67,7 @@ public:
     [[nodiscard]] SniPixmapList noPixmaps() const { return {}; }
     // NOLINTEND(readability-convert-member-functions-to-static)
 
+    // The methods that act answer this session's user alone, and AccessDenied to anyone else on the bus.
 public slots:
     void Activate(int x, int y);
     void ContextMenu(int x, int y);
@@ -84,6 +85,9 @@ signals:
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
+    // For the methods that act: whether the caller may (this session's user); a refusal is answered here.
+    [[nodiscard]] bool admitted() const;
+
     PanelStatusItem* m_item;
 };
 

@@ -21,7 +21,8 @@ ManagedObjects XAppManagerAdaptor::GetManagedObjects()
     return managed;
 }
 
-XAppIconAdaptor::XAppIconAdaptor(QObject* object, PanelStatusItem* item) : QDBusAbstractAdaptor(object), m_item(item)
+XAppIconAdaptor::XAppIconAdaptor(XAppIconObject* object, PanelStatusItem* item)
+    : QDBusAbstractAdaptor(object), m_object(object), m_item(item)
 {
     setAutoRelaySignals(false);
 }
@@ -65,18 +66,30 @@ QVariantMap XAppIconAdaptor::properties() const
             {QStringLiteral("Metadata"), metadata()}};
 }
 
+bool XAppIconAdaptor::admitted() const
+{
+    return m_item->m_callers.admit(*m_object);
+}
+
 void XAppIconAdaptor::ButtonPress(int /*x*/, int /*y*/, uint /*button*/, uint /*time*/, int /*panelPosition*/)
 {
     // The release acts: the popup or menu then opens with no button held, and takes the pointer as it does
-    // for a click anywhere.
+    // for a click anywhere. Another user is refused here as on the release.
+    (void)admitted();
 }
 
 void XAppIconAdaptor::ButtonRelease(int x, int y, uint button, uint /*time*/, int panelPosition)
 {
-    m_item->xappClicked(x, y, button, panelPosition);
+    if (admitted()) {
+        m_item->xappClicked(x, y, button, panelPosition);
+    }
 }
 
-void XAppIconAdaptor::Scroll(int /*delta*/, int /*orientation*/, uint /*time*/) {}
+void XAppIconAdaptor::Scroll(int /*delta*/, int /*orientation*/, uint /*time*/)
+{
+    // Does nothing, but refuses as the others do: every method that acts answers another user alike.
+    (void)admitted();
+}
 
 void registerXAppTypes()
 {

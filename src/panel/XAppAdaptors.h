@@ -3,9 +3,11 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -44,8 +46,19 @@ private:
     PanelStatusItem* m_item;
 };
 
+// The object at kXAppIconPath: the context of the calls its adaptor answers, for refusals.
+class XAppIconObject : public QObject, public QDBusContext
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+};
+
 // org.x.StatusIcon, as the XApp applets read it: an icon (a path to a PNG, or a themed name), a label drawn
 // beside it, a tooltip (Pango markup), and the clicks on it, which the program answers itself.
+// Anyone on the bus may read it; the clicks and scrolls are taken from the session's user alone, and AccessDenied
+// is the answer to anyone else.
 class XAppIconAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -62,7 +75,7 @@ class XAppIconAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString Metadata READ metadata)
 
 public:
-    XAppIconAdaptor(QObject* object, PanelStatusItem* item);
+    XAppIconAdaptor(XAppIconObject* object, PanelStatusItem* item);
 
     // NOLINTBEGIN(readability-convert-member-functions-to-static)
     [[nodiscard]] QString name() const { return QStringLiteral("corvane"); }
@@ -85,6 +98,9 @@ public slots:
     void Scroll(int delta, int orientation, uint time);
 
 private:
+    [[nodiscard]] bool admitted() const;
+
+    XAppIconObject* m_object;
     PanelStatusItem* m_item;
 };
 

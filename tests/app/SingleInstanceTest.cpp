@@ -10,9 +10,13 @@
 
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -53,6 +57,21 @@ TEST(SingleInstance, WithoutABusTheLockFileDecides)
     EXPECT_EQ(nowhere.claim(noBus, QString()), SingleInstance::Outcome::failed);
 }
 
+// The program's environment: on `bus`, off screen, with its folders under `root` (runtime/ must be there).
+QProcessEnvironment programEnvironment(const PrivateBus& bus, const QString& root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+                                 "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+        environment.remove(QLatin1String(variable));
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    return environment;
+}
+
 // The program started while an instance runs: what the running one hears, and how the second one ends.
 TEST(SingleInstance, ASecondStartAsksTheRunningInstanceToOpenItsPopup)
 {
@@ -70,15 +89,7 @@ TEST(SingleInstance, ASecondStartAsksTheRunningInstanceToOpenItsPopup)
     // The running instance, as far as a second start can see it.
     QDBusConnection running = bus.connect(QStringLiteral("running"));
     ASSERT_TRUE(running.registerService(SingleInstance::busName));
-    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
-                                 "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
-        base.remove(QLatin1String(variable));
-    }
-    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    base.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    const QProcessEnvironment base = programEnvironment(bus, root);
 
     struct Case
     {
@@ -140,6 +151,51 @@ TEST(SingleInstance, ASecondStartAsksTheRunningInstanceToOpenItsPopup)
             EXPECT_EQ(err.count(u'\n'), 1) << what << ": one line, not\n" << err.toStdString();
         }
     }
+}
+
+// A running instance that is stopped (kill -STOP) holds its name but answers nothing: a second start waits for it
+// only so long, then names its process and says how to end it.
+TEST(SingleInstance, ASecondStartGivesUpOnAStoppedInstance)
+{
+    PrivateBus bus;
+    if (!bus.running()) {
+        GTEST_SKIP() << "dbus-daemon is not available";
+    }
+    test::TempTree scratch;
+    const QString root = QString::fromStdString(scratch.root().string());
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("runtime")));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess instance;
+    instance.setProcessEnvironment(programEnvironment(bus, root));
+    instance.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // gone with the test
+    instance.start(QStringLiteral(CORVANE_BINARY), {});
+    ASSERT_TRUE(instance.waitForStarted());
+    QDBusConnection second = bus.connect(QStringLiteral("second"));
+    ASSERT_TRUE(eventually([&] { return second.interface()->isServiceRegistered(SingleInstance::busName).value(); }))
+        << instance.readAllStandardError().toStdString();
+    const auto pid = static_cast<uint>(instance.processId());
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto stopped = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('T');
+    };
+    ASSERT_TRUE(eventually(stopped));
+
+    testing::internal::CaptureStderr();
+    QElapsedTimer waited;
+    waited.start();
+    const int status = SingleInstance::activateOther(second, {}, std::chrono::milliseconds(300));
+    const qint64 milliseconds = waited.elapsed();
+    const std::string err = testing::internal::GetCapturedStderr();
+    instance.kill();
+    instance.waitForFinished();
+
+    EXPECT_EQ(status, 1);
+    EXPECT_LT(milliseconds, 20'000) << "not QtDBus's 25 s";
+    const std::string p = std::to_string(pid);
+    EXPECT_EQ(err, "corvane: the running instance (process " + p + ") does not answer; end it with 'kill " + p +
+                       "' (or 'kill -9 " + p + "' if it is stopped), then start corvane again.\n");
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 # its popup at the pointer, and exits with 0 (ending the launcher's startup notification when one was handed
 # over); started again while the popup is open, it leaves the popup open where it is. Every window of the
 # program says whose it is: WM_CLASS with the desktop file's name as its class, and the program's icon
-# (_NET_WM_ICON), on the popup and on the settings window. (Without a bus: tests/e2e/tray-fallback.sh.)
+# (_NET_WM_ICON), on the popup and on the settings window. Against a stopped instance, a second start gives up
+# within seconds and says how to end it. (Without a bus: tests/e2e/tray-fallback.sh.)
 #
 #   tests/e2e/second-start.sh path/to/corvane
 source "$(dirname "$0")/desktop.sh"
@@ -98,6 +99,20 @@ SETTINGS_WINDOW=
 find_settings() { SETTINGS_WINDOW=$(xdotool search --onlyvisible --name '^Settings$' | head -1); [[ -n $SETTINGS_WINDOW ]]; }
 wait_for 10 find_settings || fail "the menu's Settings… opened no window"
 check_identity "$SETTINGS_WINDOW" "settings window"
+
+# A stopped instance (kill -STOP) keeps its name on the bus but answers nothing: a second start gives up after
+# a few seconds (not QtDBus's 25), names the process, says how to end it, and exits with 1.
+kill -STOP "$APP"
+STARTED=${EPOCHREALTIME/./}
+STATUS=0
+timeout "$(scaled 30)" "$CORVANE" >"$WORK/stopped.log" 2>&1 || STATUS=$?
+TOOK=$((${EPOCHREALTIME/./} - STARTED))
+kill -CONT "$APP"
+((STATUS == 1)) || fail "against a stopped instance, the second start ended with $STATUS: $(cat "$WORK/stopped.log")"
+grep -q "the running instance (process $APP) does not answer; end it with 'kill $APP'" "$WORK/stopped.log" \
+    || fail "against a stopped instance, the second start did not say so: $(cat "$WORK/stopped.log")"
+((TOOK < $(scaled_us 10))) || fail "against a stopped instance, the second start took $((TOOK / 1000)) ms"
+log "against a stopped instance, the second start gave up after $((TOOK / 1000)) ms: $(cat "$WORK/stopped.log")"
 
 kill -TERM "$APP"
 STATUS=0; wait "$APP" || STATUS=$?

@@ -130,7 +130,9 @@ struct Harness
                          std::make_unique<test::ManualTimer>(clock)};
     SniAdaptor* sni = new SniAdaptor(&item);
     PanelMenu* menu = item.findChild<PanelMenu*>();
-    DBusMenuAdaptor* dbusmenu = new DBusMenuAdaptor(menu);
+    // Never asked: the calls come from this process, not over a bus.
+    BusCallers callers{QDBusConnection(QStringLiteral("corvane-fuzz-no-bus")), 0};
+    DBusMenuAdaptor* dbusmenu = new DBusMenuAdaptor(menu, callers);
 
     std::vector<std::optional<QPoint>> activations;
     std::vector<int> triggered;

@@ -3,9 +3,12 @@
 // entries there are answer as ever, anything else gets nothing back and sets nothing off.
 #include "panel/PanelMenu.h"
 
+#include "bus/BusCallers.h"
+
 #include <QCoreApplication>
 #include <climits>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane {
@@ -24,7 +27,9 @@ const QStringList kPropertyNames{
 struct Menu
 {
     PanelMenu menu;
-    DBusMenuAdaptor* adaptor = new DBusMenuAdaptor(&menu); // the menu's child
+    // Never asked: the calls here come from this process, not over a bus.
+    BusCallers callers{QDBusConnection(QStringLiteral("no bus")), ::getuid()};
+    DBusMenuAdaptor* adaptor = new DBusMenuAdaptor(&menu, callers); // the menu's child
     int shown = 0;
     std::vector<int> triggered;
 

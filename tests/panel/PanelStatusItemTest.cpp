@@ -15,6 +15,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 #include <climits>
@@ -146,12 +147,13 @@ struct Fixture
     test::ManualTimer* toolTipTimer = nullptr;
 
     std::unique_ptr<PanelStatusItem> makeItem(const QString& runtimeDir, int serial = 1,
-                                              const QString& root = QStringLiteral("/"))
+                                              const QString& root = QStringLiteral("/"),
+                                              BusCallers::UserLookup callerUser = {})
     {
         auto timer = std::make_unique<test::ManualTimer>(clock);
         toolTipTimer = timer.get();
         return std::make_unique<PanelStatusItem>(bus.connect(QStringLiteral("item-%1").arg(serial)), runtimeDir, serial,
-                                                 clock, std::move(timer), root);
+                                                 clock, std::move(timer), root, std::move(callerUser));
     }
     [[nodiscard]] QString runtimeDir() const { return QString::fromStdString(runtime.root().string()); }
 };
@@ -560,6 +562,114 @@ TEST(PanelStatusItem, ItsMenuRefusesWhatItHasNot)
     EXPECT_EQ(properties[0].id, 1);
     EXPECT_EQ(properties[1].properties.value("label"), "Quit");
     EXPECT_EQ(host.property("Id"), "corvane") << "still there";
+}
+
+TEST(PanelStatusItem, OnlyTheSessionsUserMayActButAnyoneMayRead)
+{
+    // A bus configured to let other users in: their peers may read the item and its menu (a panel may run as
+    // another user), but whatever acts answers them AccessDenied and does nothing. Whose each caller is comes
+    // from a stand-in for the bus daemon's answer.
+    Fixture f;
+    ASSERT_TRUE(f.bus.running());
+    QDBusConnection stranger = f.bus.connect("stranger");
+    QDBusConnection user = f.bus.connect("user");
+    const uint me = ::getuid();
+    QHash<QString, int> asked;
+    const auto item = f.makeItem(f.runtimeDir(), 1, QStringLiteral("/"), [&](const QString& sender) {
+        ++asked[sender];
+        return std::optional(sender == stranger.baseService() ? me + 1 : me);
+    });
+    item->setEntryTitles({"Settings\u2026", "Quit"});
+    int effects = 0;
+    QObject::connect(item.get(), &StatusItem::activated, [&] { ++effects; });
+    QObject::connect(item.get(), &StatusItem::menuRequested, [&] { ++effects; });
+    QObject::connect(item.get(), &StatusItem::entryTriggered, [&] { ++effects; });
+    QObject::connect(item.get(), &StatusItem::menuShown, [&] { ++effects; });
+    QObject::connect(item.get(), &StatusItem::activationTokenProvided, [&] { ++effects; });
+
+    // The XApp icon's objects are on the bus under the item's connection whether or not an applet shows it.
+    const QString itemConnection = QDBusConnection(QStringLiteral("item-1")).baseService();
+    struct Object
+    {
+        QString service;
+        const char* path;
+        const char* interface;
+    };
+    const Object sni{item->serviceName(), "/StatusNotifierItem", "org.kde.StatusNotifierItem"};
+    const Object menu{item->serviceName(), "/MenuBar", "com.canonical.dbusmenu"};
+    const Object xapp{itemConnection, "/org/x/StatusIcon/Icon", "org.x.StatusIcon"};
+    const Object xappManager{itemConnection, "/org/x/StatusIcon", "org.freedesktop.DBus.ObjectManager"};
+    const auto call = [](QDBusConnection& caller, const Object& object, const QString& method,
+                         const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path, object.interface, method);
+        message.setArguments(arguments);
+        return caller.call(message, QDBus::BlockWithGui);
+    };
+    const QVariant noData = QVariant::fromValue(QDBusVariant(QString()));
+    const DBusMenuEventList settings{{3, "clicked", QDBusVariant(QString()), 0}};
+
+    const struct
+    {
+        Object object;
+        const char* method;
+        QVariantList arguments;
+        int effects; // the user's call's
+    } acting[] = {
+        {sni, "Activate", {12, 34}, 1},
+        {sni, "SecondaryActivate", {12, 34}, 1},
+        {sni, "ContextMenu", {12, 34}, 1},
+        {sni, "Scroll", {1, "vertical"}, 0},
+        {sni, "ProvideXdgActivationToken", {"kwin-42"}, 1},
+        {menu, "Event", {1, "clicked", noData, 0u}, 1}, // the popup
+        {menu, "Event", {3, "clicked", noData, 0u}, 1}, // Settings…
+        {menu, "Event", {4, "clicked", noData, 0u}, 1}, // Quit
+        {menu, "Event", {0, "opened", noData, 0u}, 1},
+        {menu, "EventGroup", {QVariant::fromValue(settings)}, 1},
+        {menu, "AboutToShow", {0}, 0},
+        {xapp, "ButtonPress", {10, 20, 1u, 0u, 3}, 0},
+        {xapp, "ButtonRelease", {10, 20, 1u, 0u, 3}, 1},
+        {xapp, "ButtonRelease", {10, 20, 3u, 0u, 3}, 1}, // the menu
+        {xapp, "Scroll", {1, 0, 0u}, 0},
+    };
+    for (const auto& c : acting) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.object.interface << "." << c.method << " " << c.arguments.value(0).toString().toStdString());
+        effects = 0;
+        const QDBusMessage refused = call(stranger, c.object, c.method, c.arguments);
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.AccessDenied") << refused.errorName().toStdString();
+        const QDBusMessage answered = call(user, c.object, c.method, c.arguments);
+        EXPECT_EQ(answered.type(), QDBusMessage::ReplyMessage) << answered.errorMessage().toStdString();
+        // Clicks are taken after the call returns, in the order they came: the refused one would show first.
+        ASSERT_TRUE(eventually([&] { return effects >= c.effects; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(effects, c.effects) << "only the user's call acts";
+    }
+
+    const struct
+    {
+        Object object;
+        const char* method;
+        QVariantList arguments;
+    } reading[] = {
+        {{sni.service, sni.path, "org.freedesktop.DBus.Properties"}, "Get", {sni.interface, "Id"}},
+        {{sni.service, sni.path, "org.freedesktop.DBus.Properties"}, "GetAll", {sni.interface}},
+        {menu, "GetLayout", {0, -1, QStringList()}},
+        {menu, "GetProperty", {1, "label"}},
+        {menu, "GetGroupProperties", {QVariant::fromValue(QList<int>{1, 3}), QStringList()}},
+        {{xapp.service, xapp.path, "org.freedesktop.DBus.Properties"}, "Get", {xapp.interface, "Label"}},
+        {xappManager, "GetManagedObjects", {}},
+    };
+    for (const auto& c : reading) {
+        SCOPED_TRACE(::testing::Message() << c.object.interface << "." << c.method);
+        const QDBusMessage answered = call(stranger, c.object, c.method, c.arguments);
+        EXPECT_EQ(answered.type(), QDBusMessage::ReplyMessage) << answered.errorMessage().toStdString();
+    }
+    EXPECT_EQ(effects, 0);
+    // The bus is asked once per caller, whatever it calls.
+    EXPECT_EQ(asked.value(stranger.baseService()), 1);
+    EXPECT_EQ(asked.value(user.baseService()), 1);
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST(PanelStatusItem, ClicksAndScrollsWithAnyNumbers)
