@@ -160,6 +160,117 @@ int runPrint(int argc, char** argv)
     return printLabelFile(std::getenv("XDG_RUNTIME_DIR"), format, STDOUT_FILENO, STDERR_FILENO);
 }
 
+namespace {
+
+// Our private folder, with the same checks as the instance makes before it writes there: a real folder of ours
+// that no one else enters. The open descriptor, or -1 once the reason is said.
+int openPrivateFolder(const char* runtimeDir, int err)
+{
+    const Descriptor parent(::open(runtimeDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) {
+        ::dprintf(err,
+                  "corvane: no running instance to print the label of: the runtime folder %s can't be opened (%s)\n",
+                  runtimeDir, std::strerror(errno));
+        return -1;
+    }
+    const int folder = ::openat(parent.get(), "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        const int why = errno;
+        if (why == ENOENT) {
+            noInstance(err, "its runtime folder $XDG_RUNTIME_DIR/corvane is missing");
+            return -1;
+        }
+        struct stat link
+        {};
+        const bool isLink =
+            ::fstatat(parent.get(), "corvane", &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+        ::dprintf(err, "corvane: no running instance to print the label of: %s/corvane %s\n", runtimeDir,
+                  isLink           ? "is a symbolic link, not a private folder of this user"
+                  : why == ENOTDIR ? "is not a folder"
+                                   : std::strerror(why));
+        return -1;
+    }
+    struct stat info
+    {};
+    if (::fstat(folder, &info) != 0) {
+        noInstance(err, "$XDG_RUNTIME_DIR/corvane can't be looked at");
+    } else if (info.st_uid != ::geteuid()) {
+        ::dprintf(err,
+                  "corvane: no running instance to print the label of: %s/corvane belongs to user %u, not to this "
+                  "user (%u)\n",
+                  runtimeDir, static_cast<unsigned>(info.st_uid), static_cast<unsigned>(::geteuid()));
+    } else if ((info.st_mode & 077) != 0) {
+        ::dprintf(err,
+                  "corvane: no running instance to print the label of: %s/corvane has mode %04o, so other users may "
+                  "enter it; corvane uses it only at 0700 (chmod 700 %s/corvane)\n",
+                  runtimeDir, static_cast<unsigned>(info.st_mode & 07777), runtimeDir);
+    } else {
+        return folder;
+    }
+    ::close(folder);
+    return -1;
+}
+
+// Whether an instance holds the folder's lock; said on `err` when not.
+bool instanceRuns(const char* runtimeDir, int folder, int err)
+{
+    // The writer holds the lock as long as it runs; a lock that can be had means the files are left-overs.
+    const Descriptor lock(::openat(folder, labelfile::lock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.get() < 0 && errno != ENOENT) {
+        ::dprintf(err, "corvane: no running instance to print the label of: %s/corvane/%s %s\n", runtimeDir,
+                  labelfile::lock, errno == ELOOP ? "is a symbolic link, not corvane's lock" : std::strerror(errno));
+        return false;
+    }
+    if (lock.get() < 0 || ::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
+        noInstance(err, "corvane is not running");
+        return false;
+    }
+    return true;
+}
+
+// The running instance's label file `name`, waited for up to `waitMs`: the open descriptor, or -1 once the reason
+// is said.
+int openRunningLabel(const char* runtimeDir, int folder, const char* name, int waitMs, int err)
+{
+    int opened = openLabel(folder, name);
+    if (opened < 0 && errno == ENOENT) {
+        opened = awaitLabel(runtimeDir, folder, name, waitMs);
+        if (opened < 0 && errno == ENOENT) {
+            // The likeliest reason the instance could not write it, and one we can see from here.
+            struct statvfs space
+            {};
+            if (::fstatvfs(folder, &space) == 0 && (space.f_bavail == 0 || space.f_favail == 0)) {
+                ::dprintf(
+                    err, "corvane: the running instance can't write its label: the file system of %s/corvane is full\n",
+                    runtimeDir);
+            } else {
+                ::dprintf(err, "corvane: the running instance wrote no label within %d ms\n", waitMs);
+            }
+            return -1;
+        }
+    }
+    if (opened < 0) {
+        if (errno == ELOOP) {
+            ::dprintf(err, "corvane: %s/corvane/%s is a symbolic link, not corvane's label; remove it\n", runtimeDir,
+                      name);
+        } else {
+            ::dprintf(err, "corvane: %s/corvane/%s can't be opened (%s)\n", runtimeDir, name, std::strerror(errno));
+        }
+        return -1;
+    }
+    struct stat info
+    {};
+    if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::dprintf(err, "corvane: %s/corvane/%s is not a regular file, not corvane's label; remove it\n", runtimeDir,
+                  name);
+        ::close(opened);
+        return -1;
+    }
+    return opened;
+}
+
+} // namespace
+
 int printLabelFile(const char* runtimeDir, const char* format, int out, int err, int waitMs)
 {
     const char* name = fileFor(format);
@@ -170,89 +281,12 @@ int printLabelFile(const char* runtimeDir, const char* format, int out, int err,
     if (runtimeDir == nullptr || runtimeDir[0] != '/') {
         return noInstance(err, "XDG_RUNTIME_DIR is not set to a folder");
     }
-    const Descriptor parent(::open(runtimeDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) {
-        ::dprintf(err,
-                  "corvane: no running instance to print the label of: the runtime folder %s can't be opened (%s)\n",
-                  runtimeDir, std::strerror(errno));
+    const Descriptor folder(openPrivateFolder(runtimeDir, err));
+    if (folder.get() < 0 || !instanceRuns(runtimeDir, folder.get(), err)) {
         return kPrintNoInstance;
     }
-    // The same checks as the instance makes before it writes there: a real folder of ours that no one else enters.
-    const Descriptor folder(::openat(parent.get(), "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0) {
-        const int why = errno;
-        if (why == ENOENT) {
-            return noInstance(err, "its runtime folder $XDG_RUNTIME_DIR/corvane is missing");
-        }
-        struct stat link
-        {};
-        const bool isLink =
-            ::fstatat(parent.get(), "corvane", &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
-        ::dprintf(err, "corvane: no running instance to print the label of: %s/corvane %s\n", runtimeDir,
-                  isLink           ? "is a symbolic link, not a private folder of this user"
-                  : why == ENOTDIR ? "is not a folder"
-                                   : std::strerror(why));
-        return kPrintNoInstance;
-    }
-    struct stat info
-    {};
-    if (::fstat(folder.get(), &info) != 0) {
-        return noInstance(err, "$XDG_RUNTIME_DIR/corvane can't be looked at");
-    }
-    if (info.st_uid != ::geteuid()) {
-        ::dprintf(err,
-                  "corvane: no running instance to print the label of: %s/corvane belongs to user %u, not to this "
-                  "user (%u)\n",
-                  runtimeDir, static_cast<unsigned>(info.st_uid), static_cast<unsigned>(::geteuid()));
-        return kPrintNoInstance;
-    }
-    if ((info.st_mode & 077) != 0) {
-        ::dprintf(err,
-                  "corvane: no running instance to print the label of: %s/corvane has mode %04o, so other users may "
-                  "enter it; corvane uses it only at 0700 (chmod 700 %s/corvane)\n",
-                  runtimeDir, static_cast<unsigned>(info.st_mode & 07777), runtimeDir);
-        return kPrintNoInstance;
-    }
-    // The writer holds the lock as long as it runs; a lock that can be had means the files are left-overs.
-    const Descriptor lock(::openat(folder.get(), labelfile::lock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (lock.get() < 0 && errno != ENOENT) {
-        ::dprintf(err, "corvane: no running instance to print the label of: %s/corvane/%s %s\n", runtimeDir,
-                  labelfile::lock, errno == ELOOP ? "is a symbolic link, not corvane's lock" : std::strerror(errno));
-        return kPrintNoInstance;
-    }
-    if (lock.get() < 0 || ::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
-        return noInstance(err, "corvane is not running");
-    }
-    int opened = openLabel(folder.get(), name);
-    if (opened < 0 && errno == ENOENT) {
-        opened = awaitLabel(runtimeDir, folder.get(), name, waitMs);
-        if (opened < 0 && errno == ENOENT) {
-            // The likeliest reason the instance could not write it, and one we can see from here.
-            struct statvfs space
-            {};
-            if (::fstatvfs(folder.get(), &space) == 0 && (space.f_bavail == 0 || space.f_favail == 0)) {
-                ::dprintf(
-                    err, "corvane: the running instance can't write its label: the file system of %s/corvane is full\n",
-                    runtimeDir);
-            } else {
-                ::dprintf(err, "corvane: the running instance wrote no label within %d ms\n", waitMs);
-            }
-            return kPrintNoInstance;
-        }
-    }
-    const int openError = errno;
-    const Descriptor file(opened);
-    if (file.get() < 0 && openError == ELOOP) {
-        ::dprintf(err, "corvane: %s/corvane/%s is a symbolic link, not corvane's label; remove it\n", runtimeDir, name);
-        return kPrintNoInstance;
-    }
+    const Descriptor file(openRunningLabel(runtimeDir, folder.get(), name, waitMs, err));
     if (file.get() < 0) {
-        ::dprintf(err, "corvane: %s/corvane/%s can't be opened (%s)\n", runtimeDir, name, std::strerror(openError));
-        return kPrintNoInstance;
-    }
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::dprintf(err, "corvane: %s/corvane/%s is not a regular file, not corvane's label; remove it\n", runtimeDir,
-                  name);
         return kPrintNoInstance;
     }
     std::array<char, 8192> buffer{};

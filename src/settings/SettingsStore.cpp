@@ -57,7 +57,7 @@ struct TrimWhenDone
     ~TrimWhenDone()
     {
 #ifdef __GLIBC__
-        constexpr qint64 kLargeFile = 64 * 1024;
+        constexpr qint64 kLargeFile = qint64{64} * 1024;
         if (size > kLargeFile) {
             ::malloc_trim(0);
         }
