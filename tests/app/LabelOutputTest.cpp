@@ -7,6 +7,7 @@
 #include "support/Eventually.h"
 #include "support/ManualTimer.h"
 #include "support/MonitorHarness.h"
+#include "support/StderrCapture.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -216,6 +219,43 @@ TEST(PrintLabel, PrintsOnlyALiveInstancesFile)
         EXPECT_EQ(printed.status, kPrintNoInstance);
         EXPECT_NE(printed.err.find("corvane belongs to user 65534"), std::string::npos) << printed.err;
     }
+}
+
+TEST(LabelFiles, AFullFileSystemIsNamedByTheInstanceAndByPrint)
+{
+    // A runtime folder a few KiB large, where this process may mount one (root, in a mount namespace of its own).
+    test::TempTree tree;
+    const fs::path runtime = tree.root() / "run";
+    fs::create_directories(runtime);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", runtime.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0) {
+        GTEST_SKIP() << "no file system of our own can be mounted here";
+    }
+    {
+        test::ManualClock clock;
+        LabelFiles files(QString::fromStdString(runtime.string()), std::make_unique<test::ManualTimer>(clock));
+        ASSERT_TRUE(files.usable());
+        std::ofstream(runtime / "filler", std::ios::binary) << std::string(64 * 1024, 'x');
+
+        // --print asks for the files (its open of the lock), finds none, and sees why.
+        const Printed printed = print(runtime.c_str(), "text");
+        EXPECT_EQ(printed.status, kPrintNoInstance);
+        EXPECT_NE(printed.err.find("the file system of " + runtime.string() + "/corvane is full"), std::string::npos)
+            << printed.err;
+
+        // The instance tries, fails, and says so once.
+        test::StderrCapture err;
+        files.takeEvents();
+        ASSERT_TRUE(files.wanted());
+        EXPECT_FALSE(files.write(labelfile::text, "CPU 5%\n"));
+        EXPECT_FALSE(files.write(labelfile::text, "CPU 6%\n"));
+        const std::string said = err.text();
+        EXPECT_NE(said.find("can't write the label file " + runtime.string() + "/corvane/label.txt (No space left"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    ::umount(runtime.c_str());
 }
 
 TEST(LabelFiles, TheInstanceSaysWhyItCantWriteItsFiles)
