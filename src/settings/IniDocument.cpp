@@ -399,9 +399,21 @@ QByteArrayView IniValues::textOf(const Entry& entry) const
     return QByteArrayView(m_chars).sliced(entry.textStart, entry.textLength);
 }
 
+namespace {
+
+// The text packed as UTF-8, whole: QString::fromUtf8 would drop a U+FEFF at its start.
+QString unpacked(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
+} // namespace
+
 IniValue IniValues::valueOf(const Entry& entry) const
 {
-    return entry.kind == IniValue::Kind::text ? IniValue{entry.kind, QString::fromUtf8(textOf(entry))}
+    return entry.kind == IniValue::Kind::text ? IniValue{entry.kind, unpacked(textOf(entry))}
                                               : IniValue{entry.kind, {}};
 }
 
@@ -420,7 +432,7 @@ QMap<QString, IniValue> IniValues::toMap() const
 {
     QMap<QString, IniValue> map;
     for (const Entry& entry : m_entries) {
-        map.insert(QString::fromUtf8(keyOf(entry)), valueOf(entry));
+        map.insert(unpacked(keyOf(entry)), valueOf(entry));
     }
     return map;
 }

@@ -150,6 +150,13 @@ TEST(IniValues, SetsAndRemovesKeysInAnyOrder)
                                                        {"c", {IniValue::Kind::text, "new"}},
                                                        {"S/k", {IniValue::Kind::list, {}}}}));
     EXPECT_TRUE(values == IniValues::fromMap(values.toMap())) << "equal whatever order the keys came in";
+    // A U+FEFF at the start of a key or a value is a character like any other, in both readings.
+    const QByteArray marks = "[General]\n\xef\xbb\xbf"
+                             "b=\xef\xbb\xbf"
+                             "c\n";
+    EXPECT_EQ(IniValues::read(marks)->toMap(), IniDocument::parse(marks)->values());
+    EXPECT_EQ(IniValues::read(marks)->value(u"\ufeffb"_qs)->text, u"\ufeffc"_qs);
+
     QMap<QString, IniValue> older = values.toMap();
     values.set("c", IniValue{IniValue::Kind::text, "newer"});
     EXPECT_FALSE(values == IniValues::fromMap(older));
