@@ -335,7 +335,7 @@ std::optional<IniValues> IniValues::read(const QByteArray& bytes)
     IniValues values;
     const bool read = IniDocument::scan(bytes, nullptr, [&values](IniDocument::Line&& line) {
         if (line.key) {
-            values.append(line.key->toUtf8(), unescapedValue(line.rawValue));
+            values.append(*line.key, unescapedValue(line.rawValue));
         }
     });
     if (!read) {
@@ -349,13 +349,13 @@ IniValues IniValues::fromMap(const QMap<QString, IniValue>& values)
 {
     IniValues packed;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        packed.append(it.key().toUtf8(), *it);
+        packed.append(it.key(), *it);
     }
     packed.settle();
     return packed;
 }
 
-IniValues::Entry IniValues::append(QByteArrayView key, const IniValue& value)
+IniValues::Entry IniValues::append(QStringView key, const IniValue& value)
 {
     Entry entry;
     entry.keyStart = static_cast<qint32>(m_chars.size());
@@ -363,10 +363,9 @@ IniValues::Entry IniValues::append(QByteArrayView key, const IniValue& value)
     m_chars.append(key);
     entry.kind = value.kind;
     if (value.kind == IniValue::Kind::text) {
-        const QByteArray text = value.text.toUtf8();
         entry.textStart = static_cast<qint32>(m_chars.size());
-        entry.textLength = static_cast<qint32>(text.size());
-        m_chars.append(text);
+        entry.textLength = static_cast<qint32>(value.text.size());
+        m_chars.append(value.text);
     }
     m_entries.push_back(entry);
     return entry;
@@ -389,40 +388,27 @@ void IniValues::settle()
     m_chars.squeeze();
 }
 
-QByteArrayView IniValues::keyOf(const Entry& entry) const
+QStringView IniValues::keyOf(const Entry& entry) const
 {
-    return QByteArrayView(m_chars).sliced(entry.keyStart, entry.keyLength);
+    return QStringView(m_chars).sliced(entry.keyStart, entry.keyLength);
 }
 
-QByteArrayView IniValues::textOf(const Entry& entry) const
+QStringView IniValues::textOf(const Entry& entry) const
 {
-    return QByteArrayView(m_chars).sliced(entry.textStart, entry.textLength);
+    return QStringView(m_chars).sliced(entry.textStart, entry.textLength);
 }
-
-namespace {
-
-// The text packed as UTF-8, whole: QString::fromUtf8 would drop a U+FEFF at its start.
-QString unpacked(QByteArrayView utf8)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
-}
-
-} // namespace
 
 IniValue IniValues::valueOf(const Entry& entry) const
 {
-    return entry.kind == IniValue::Kind::text ? IniValue{entry.kind, unpacked(textOf(entry))}
+    return entry.kind == IniValue::Kind::text ? IniValue{entry.kind, textOf(entry).toString()}
                                               : IniValue{entry.kind, {}};
 }
 
 std::optional<IniValue> IniValues::value(const QString& key) const
 {
-    const QByteArray wanted = key.toUtf8();
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QByteArrayView(wanted),
-                                        [this](const Entry& e, QByteArrayView k) { return keyOf(e) < k; });
-    if (found == m_entries.end() || keyOf(*found) != QByteArrayView(wanted)) {
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QStringView(key),
+                                        [this](const Entry& e, QStringView k) { return keyOf(e) < k; });
+    if (found == m_entries.end() || keyOf(*found) != key) {
         return std::nullopt;
     }
     return valueOf(*found);
@@ -432,17 +418,16 @@ QMap<QString, IniValue> IniValues::toMap() const
 {
     QMap<QString, IniValue> map;
     for (const Entry& entry : m_entries) {
-        map.insert(unpacked(keyOf(entry)), valueOf(entry));
+        map.insert(keyOf(entry).toString(), valueOf(entry));
     }
     return map;
 }
 
 void IniValues::set(const QString& key, const std::optional<IniValue>& value)
 {
-    const QByteArray wanted = key.toUtf8();
-    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QByteArrayView(wanted),
-                                  [this](const Entry& e, QByteArrayView k) { return keyOf(e) < k; });
-    const bool present = found != m_entries.end() && keyOf(*found) == QByteArrayView(wanted);
+    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), QStringView(key),
+                                  [this](const Entry& e, QStringView k) { return keyOf(e) < k; });
+    const bool present = found != m_entries.end() && keyOf(*found) == key;
     if (!value) {
         if (present) {
             m_entries.erase(found);
@@ -450,7 +435,7 @@ void IniValues::set(const QString& key, const std::optional<IniValue>& value)
         return;
     }
     const auto at = found - m_entries.begin();
-    const Entry entry = append(wanted, *value); // at the end of the index, for now
+    const Entry entry = append(key, *value); // at the end of the index, for now
     m_entries.removeLast();
     if (present) {
         m_entries[at] = entry;

@@ -26,8 +26,8 @@ struct IniValue
 };
 
 // Every key of a settings file with its value, as IniDocument::values() reads them, packed for a file that may be
-// large: the keys and texts in one UTF-8 buffer, and a sorted index into it. What the settings store holds while
-// the program runs; a few bytes over the file's own size per key.
+// large: the keys and texts in one buffer, and a sorted index into it. What the settings store holds while the
+// program runs. (UTF-16, as QString: an escape in the file can make a lone surrogate, which UTF-8 can't carry.)
 class IniValues
 {
 public:
@@ -55,14 +55,14 @@ private:
         qint32 textLength = 0;
         IniValue::Kind kind = IniValue::Kind::text;
     };
-    [[nodiscard]] QByteArrayView keyOf(const Entry& entry) const;
-    [[nodiscard]] QByteArrayView textOf(const Entry& entry) const;
+    [[nodiscard]] QStringView keyOf(const Entry& entry) const;
+    [[nodiscard]] QStringView textOf(const Entry& entry) const;
     [[nodiscard]] IniValue valueOf(const Entry& entry) const;
-    Entry append(QByteArrayView key, const IniValue& value);
+    Entry append(QStringView key, const IniValue& value);
     // Sorts the index by key and keeps each key's last entry, as QSettings reads a key given twice.
     void settle();
 
-    QByteArray m_chars;
+    QString m_chars;
     QList<Entry> m_entries; // shared by copies, as the store's file values and what it shows are when equal
 };
 
