@@ -10,8 +10,11 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -131,6 +134,41 @@ TEST(BusCallers, AsksOncePerCallerAndForgetsOneThatLeaves)
     }));
     EXPECT_TRUE(callers.isTheUser(user));
     EXPECT_EQ(asked.value(user), 1) << "a caller still on the bus is remembered";
+}
+
+TEST(BusCallers, AProcessOfAnotherUserIsRefused)
+{
+    // A real client of another user, run as nobody, on a bus that lets any user in: only root may switch users.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a client of another user needs root to start";
+    }
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.running());
+    QDBusConnection own = bus.connect(QStringLiteral("own"));
+    BusCallers callers(own, ::getuid());
+    ActingObject object(callers);
+    ASSERT_TRUE(own.registerObject(kPath, &object, QDBusConnection::ExportScriptableSlots));
+    const auto send = [&](const QStringList& asUser) {
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        client.setProcessEnvironment(environment);
+        client.start(asUser.isEmpty() ? QStringLiteral("dbus-send") : QStringLiteral("setpriv"),
+                     asUser + QStringList{"dbus-send", "--session", "--print-reply", "--dest=" + own.baseService(),
+                                          kPath, kInterface + QStringLiteral(".Act")}
+                                  .mid(asUser.isEmpty() ? 1 : 0));
+        // The answer comes from this thread's loop, which runs while we wait.
+        EXPECT_TRUE(eventually([&] { return client.state() == QProcess::NotRunning; }));
+        return std::pair(client.exitCode(), QString::fromUtf8(client.readAllStandardError()));
+    };
+    const auto [strangerStatus, strangerSaid] = send({"--reuid=65534", "--regid=65534", "--clear-groups"});
+    EXPECT_NE(strangerStatus, 0);
+    EXPECT_TRUE(strangerSaid.contains("org.freedesktop.DBus.Error.AccessDenied")) << strangerSaid.toStdString();
+    EXPECT_EQ(object.acts, 0);
+
+    const auto [userStatus, userSaid] = send({});
+    EXPECT_EQ(userStatus, 0) << userSaid.toStdString();
+    EXPECT_EQ(object.acts, 1);
 }
 
 } // namespace

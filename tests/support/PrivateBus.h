@@ -17,18 +17,20 @@ public:
     enum class Activation
     {
         standard, // the session bus's own configuration: services installed on the machine start on demand
-        none,     // nothing starts on demand: a name nobody owns is missing, whatever the machine has installed
+        none,     // nothing starts on demand: a name nobody owns is missing, whatever the machine has installed;
+                  // and any user may connect, as on a bus set up to let other users in
     };
 
     explicit PrivateBus(Activation activation = Activation::standard)
     {
         QStringList arguments{"--nofork", "--nopidfile", "--print-address=1"};
         if (activation == Activation::none && m_config.open()) {
-            m_config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+            m_config.write(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
             m_config.flush();
             arguments << QStringLiteral("--config-file=") + m_config.fileName();
         } else {
