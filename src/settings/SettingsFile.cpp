@@ -131,17 +131,25 @@ QString nodeKind(const QString& path)
     return QStringLiteral("not a regular file");
 }
 
+std::optional<QString> linkText(const QString& path)
+{
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t n = ::readlink(encoded(path).constData(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == buffer.size()) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(QByteArray(buffer.data(), n));
+}
+
 QString resolvedTarget(const QString& path)
 {
     QString current = path;
     for (int hop = 0; hop < 40; ++hop) {
-        std::array<char, PATH_MAX> buffer{};
-        const ssize_t n = ::readlink(encoded(current).constData(), buffer.data(), buffer.size());
-        if (n < 0 || static_cast<std::size_t>(n) == buffer.size()) {
+        const std::optional<QString> target = linkText(current);
+        if (!target) {
             return current; // not a link (or one we can't follow): writes go here
         }
-        const QString target = QFile::decodeName(QByteArray(buffer.data(), n));
-        current = target.startsWith(u'/') ? target : folderOf(current) + u'/' + target;
+        current = target->startsWith(u'/') ? *target : folderOf(current) + u'/' + *target;
     }
     return current;
 }

@@ -34,6 +34,9 @@ Contents read(const QString& path, qint64 maxSize);
 // for a regular file or nothing.
 QString nodeKind(const QString& path);
 
+// What the symbolic link `path` holds, as written; nothing when it is no link (or one too long to follow).
+std::optional<QString> linkText(const QString& path);
+
 // Where writes to `path` land: the final target when it is a symbolic link (a link to nothing too), else the
 // path itself.
 QString resolvedTarget(const QString& path);

@@ -435,11 +435,11 @@ struct WatchPlan
             }
             if (S_ISLNK(info.st_mode)) {
                 last ? file(current, name) : entry(current, name);
-                const QString target = QFile::decodeName(linkText(next));
-                if (target.isEmpty() || ++links > kMaxLinks) {
+                const std::optional<QString> target = settingsfile::linkText(next);
+                if (!target || ++links > kMaxLinks) {
                     return;
                 }
-                QString rest = target.startsWith(u'/') ? target : join(current, target);
+                QString rest = target->startsWith(u'/') ? *target : join(current, *target);
                 for (qsizetype j = i + 1; j < parts.size(); ++j) {
                     rest += u'/' + parts[j];
                 }
@@ -457,13 +457,6 @@ struct WatchPlan
             self(next);
             current = next;
         }
-    }
-
-    static QByteArray linkText(const QString& path)
-    {
-        std::array<char, PATH_MAX> buffer{};
-        const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
-        return n <= 0 || static_cast<std::size_t>(n) == buffer.size() ? QByteArray() : QByteArray(buffer.data(), n);
     }
 };
 

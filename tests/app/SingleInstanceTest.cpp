@@ -57,6 +57,16 @@ TEST(SingleInstance, WithoutABusTheLockFileDecides)
     EXPECT_EQ(nowhere.claim(noBus, QString()), SingleInstance::Outcome::failed);
 }
 
+// The scratch folder as the program's root, with its private runtime folder made.
+QString programRoot(const test::TempTree& scratch)
+{
+    const QString root = QString::fromStdString(scratch.root().string());
+    QDir(root).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return root;
+}
+
 // The program's environment: on `bus`, off screen, with its folders under `root` (runtime/ must be there).
 QProcessEnvironment programEnvironment(const PrivateBus& bus, const QString& root)
 {
@@ -80,10 +90,8 @@ TEST(SingleInstance, ASecondStartAsksTheRunningInstanceToOpenItsPopup)
         GTEST_SKIP() << "dbus-daemon is not available";
     }
     test::TempTree scratch;
-    const QString root = QString::fromStdString(scratch.root().string());
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("runtime")));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString root = programRoot(scratch);
+    ASSERT_TRUE(QDir(root + QStringLiteral("/runtime")).exists());
     scratch.write("occupied", "a file where a folder would go\n");
 
     // The running instance, as far as a second start can see it.
@@ -162,10 +170,8 @@ TEST(SingleInstance, ASecondStartGivesUpOnAStoppedInstance)
         GTEST_SKIP() << "dbus-daemon is not available";
     }
     test::TempTree scratch;
-    const QString root = QString::fromStdString(scratch.root().string());
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("runtime")));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString root = programRoot(scratch);
+    ASSERT_TRUE(QDir(root + QStringLiteral("/runtime")).exists());
     QProcess instance;
     instance.setProcessEnvironment(programEnvironment(bus, root));
     instance.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // gone with the test
